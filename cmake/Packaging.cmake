@@ -22,6 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # needs Qt's platform plugins, which no program links, and Qt's Russian texts for its standard dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+# A serial device server for a shop box: registers reached as tcp:// or rfc2217:// ports.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ser2net")
 # The build keeps its debug information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,6 +3,7 @@
 #include "link/linepause.h"
 #include "link/recordlayout.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -36,10 +37,9 @@ bool KktLink::OpenKktPort(const KktLinkArgs& link)
     if (link.openDelay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(link.openDelay));
     CloseKktPort();
-    if (!m_port->open(link.port, link.speed))
-        return false;
+    // Set first: a network port connects within the time-out.
     m_port->setReadTimeouts(kIntervalTimeoutMs, link.timeOut);
-    return true;
+    return m_port->open(link.port, link.speed);
 }
 
 void KktLink::CloseKktPort()
@@ -49,6 +49,7 @@ void KktLink::CloseKktPort()
 
 void KktLink::DrainKktPort(const KktLinkArgs& link, int quietMs, int capMs)
 {
+    m_port->setReadTimeouts(quietMs, std::max(quietMs, link.timeOut));
     if (!m_port->open(link.port, link.speed))
         return;
     PortGuard guard([this] { CloseKktPort(); });
@@ -120,6 +121,9 @@ KktResult KktLink::RunCommand(const KktLinkArgs& link, const Request& request, u
         PortGuard guard([this] { CloseKktPort(); });
         result = RunAttempts(link, request, answerLength, build, decode, linkFailed);
     }
+    // A network port may learn only from the server's first words that it never reached a register.
+    if (linkFailed && m_port->refusedAfterOpen())
+        result = KKT_PORT_FAILED;
     return report(result, linkFailed);
 }
 

@@ -8,6 +8,18 @@ QString PortOpenFailureText(PortOpenFailure failure, const QString& systemText)
     case PortOpenFailure::Busy: what = QStringLiteral("порт занят другой программой"); break;
     case PortOpenFailure::Denied: what = QStringLiteral("нет доступа к порту"); break;
     case PortOpenFailure::Settings: what = QStringLiteral("порт не принял скорость или параметры линии"); break;
+    case PortOpenFailure::Malformed: what = QStringLiteral("неверный сетевой адрес"); break;
+    case PortOpenFailure::Unresolved: what = QStringLiteral("имя хоста не найдено"); break;
+    case PortOpenFailure::Refused: what = QStringLiteral("по адресу никто не принимает соединения"); break;
+    case PortOpenFailure::NoAnswer: what = QStringLiteral("адрес не отвечает"); break;
+    case PortOpenFailure::Unreachable: what = QStringLiteral("адрес недоступен"); break;
+    case PortOpenFailure::Closed:
+        what = QStringLiteral("сервер закрыл соединение (занят другим клиентом или его порт недоступен)");
+        break;
+    case PortOpenFailure::TelnetServer: what = QStringLiteral("это порт RFC 2217"); break;
+    case PortOpenFailure::NoNegotiation:
+        what = QStringLiteral("сервер не согласует RFC 2217 (порт без telnet? укажите tcp://…)");
+        break;
     case PortOpenFailure::None: what = QStringLiteral("порт не открылся"); break;
     }
     const QString system = systemText.trimmed();

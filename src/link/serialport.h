@@ -11,6 +11,15 @@ enum class PortOpenFailure {
     Busy,      // another program holds it
     Denied,    // the system refuses this user access to the device
     Settings,  // it opened but refused the speed or the line settings
+    // A network port (see netaddress.h):
+    Malformed,      // the name is no address; nothing was sent
+    Unresolved,     // the host name does not resolve
+    Refused,        // nothing listens at the address
+    NoAnswer,       // the address does not answer within the time-out
+    Unreachable,    // the system's text says why (no route, network down, ...)
+    Closed,         // the server closed the connection before passing anything on
+    TelnetServer,   // a telnet (RFC 2217) server behind a tcp:// name
+    NoNegotiation,  // an rfc2217:// name whose server does not negotiate the com port option
 };
 
 // One serial line, opened exclusively by name. The register link uses it synchronously; each
@@ -41,9 +50,18 @@ public:
     // The reason of the last failed open, and the system's own text for it.
     virtual PortOpenFailure openFailure() const = 0;
     virtual QString errorString() const = 0;
+    // A network port may learn only from the server's first words, after open() succeeded, that it
+    // never reached a register (a device server busy with another client, a telnet server behind a
+    // tcp:// name). True then, until the next open, with openFailure() saying why; what it read is
+    // void. A serial line is reached once it opens.
+    virtual bool refusedAfterOpen() const { return false; }
 };
 
+// A port that opens whatever its name names: a network address (netaddress.h) or this system's
+// serial device.
 std::unique_ptr<SerialPort> CreateSerialPort();
+// This system's serial device alone (posix/, win/).
+std::unique_ptr<SerialPort> CreateDevicePort();
 
 // The reason of a failed open in words, with the system's text: "порт занят другой программой (...)".
 QString PortOpenFailureText(PortOpenFailure failure, const QString& systemText);

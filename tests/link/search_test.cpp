@@ -28,7 +28,7 @@ public:
     explicit RecordingPort(std::shared_ptr<ProbeLog> log) : m_log(std::move(log)) {}
     bool open(const QString& name, int32_t speed) override
     {
-        m_log->probes.push_back({name, speed, -1});
+        m_log->probes.push_back({name, speed, m_totalMs});
         return m_log->open = SilentPort::open(name, speed);
     }
     void close() override
@@ -36,10 +36,17 @@ public:
         SilentPort::close();
         m_log->open = false;
     }
-    void setReadTimeouts(int, int totalMs) override { m_log->probes.back().totalMs = totalMs; }
+    // Given before the open (a network port connects within it) or after it.
+    void setReadTimeouts(int, int totalMs) override
+    {
+        m_totalMs = totalMs;
+        if (m_log->open)
+            m_log->probes.back().totalMs = totalMs;
+    }
 
 private:
     std::shared_ptr<ProbeLog> m_log;
+    int m_totalMs = -1;
 };
 
 // Line time of 11 + 31 bytes at 10 bits a byte, rounded up to the millisecond, and the margin.

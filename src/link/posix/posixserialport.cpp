@@ -30,7 +30,7 @@ int msLeft(Clock::time_point deadline)
 
 }  // namespace
 
-std::unique_ptr<SerialPort> CreateSerialPort()
+std::unique_ptr<SerialPort> CreateDevicePort()
 {
     return std::make_unique<PosixSerialPort>();
 }

@@ -5,7 +5,7 @@
 
 #include <timeapi.h>
 
-std::unique_ptr<SerialPort> CreateSerialPort()
+std::unique_ptr<SerialPort> CreateDevicePort()
 {
     return std::make_unique<WinSerialPort>();
 }

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+// A register reached over the network instead of a local serial port, named like a port:
+// "tcp://HOST:PORT" (the frame's bytes as they are; the device server sets the line) or
+// "rfc2217://HOST:PORT" (telnet with the com port option: the link sets speed and line itself).
+// HOST is a name, an IPv4 address or an IPv6 address in brackets.
+enum class NetPortKind { Tcp, Rfc2217 };
+
+struct NetPortAddress {
+    NetPortKind kind = NetPortKind::Tcp;
+    QString host;  // without brackets
+    uint16_t port = 0;
+};
+
+// True for every name with a scheme ("…://"): such a name is never a serial device, and a scheme
+// other than the two above is refused by ParseNetPortName rather than tried as a device path.
+bool IsNetworkPortName(const QString& name);
+
+// Checks a network port name; false with `error` naming what is wrong ("не указан порт", ...).
+bool ParseNetPortName(const QString& name, NetPortAddress& address, QString& error);
+
+// The name of an address as the user writes and stores it.
+QString NetPortName(const NetPortAddress& address);

@@ -1,0 +1,187 @@
+#include "link/tcpsocket.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// BSD sockets: getaddrinfo, a non-blocking connect finished by poll, send with MSG_NOSIGNAL (a
+// server that has closed must not kill the program with SIGPIPE).
+class PosixTcpSocket final : public TcpSocket {
+public:
+    ~PosixTcpSocket() override { close(); }
+
+    bool connect(const QString& host, uint16_t port, int timeoutMs) override;
+    void close() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    bool isOpen() const override { return m_fd >= 0; }
+    bool send(const uint8_t* data, int64_t size, int timeoutMs) override;
+    int64_t receive(uint8_t* data, int64_t max, int timeoutMs) override;
+    int64_t available() const override
+    {
+        int n = 0;
+        return m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &n) == 0 ? n : 0;
+    }
+    SocketFailure failure() const override { return m_failure; }
+    QString errorString() const override { return m_error; }
+
+private:
+    bool fail(SocketFailure failure, const QString& text)
+    {
+        close();
+        m_failure = failure;
+        m_error = text;
+        return false;
+    }
+    // One address: true when connected; otherwise the socket is closed and `error` holds errno.
+    bool tryAddress(const addrinfo& address, Clock::time_point deadline, int& error);
+
+    int m_fd = -1;
+    SocketFailure m_failure = SocketFailure::None;
+    QString m_error;
+};
+
+bool PosixTcpSocket::tryAddress(const addrinfo& a, Clock::time_point deadline, int& error)
+{
+    const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS) {
+            error = errno;
+            ::close(fd);
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        int ready = 0;
+        do
+            ready = ::poll(&p, 1, MsLeft(deadline));
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            error = ETIMEDOUT;
+            ::close(fd);
+            return false;
+        }
+        socklen_t len = sizeof error;
+        if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+            if (ready < 0)
+                error = errno;
+            ::close(fd);
+            return false;
+        }
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool PosixTcpSocket::connect(const QString& host, uint16_t port, int timeoutMs)
+{
+    close();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int resolved = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+    if (resolved != 0)
+        return fail(resolved == EAI_SYSTEM ? SocketFailure::Other : SocketFailure::Unresolved,
+                    QString::fromLocal8Bit(resolved == EAI_SYSTEM ? strerror(errno) : gai_strerror(resolved)));
+    int error = ETIMEDOUT;
+    bool refused = false;
+    for (const addrinfo* a = found; a && MsLeft(deadline) > 0; a = a->ai_next) {
+        if (tryAddress(*a, deadline, error))
+            break;
+        refused = refused || error == ECONNREFUSED;
+    }
+    ::freeaddrinfo(found);
+    if (m_fd >= 0) {
+        m_failure = SocketFailure::None;
+        m_error.clear();
+        return true;
+    }
+    // One address that refused says more than another that did not answer.
+    if (refused)
+        error = ECONNREFUSED;
+    const SocketFailure kind = error == ECONNREFUSED ? SocketFailure::Refused
+        : error == ETIMEDOUT                          ? SocketFailure::TimedOut
+                                                      : SocketFailure::Other;
+    return fail(kind, QString::fromLocal8Bit(strerror(error)));
+}
+
+bool PosixTcpSocket::send(const uint8_t* data, int64_t size, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int64_t done = 0;
+    while (m_fd >= 0 && done < size) {
+        const ssize_t n = ::send(m_fd, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd p{m_fd, POLLOUT, 0};
+        const int left = MsLeft(deadline);
+        if (left == 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLNVAL)))
+            return false;
+    }
+    return done == size;
+}
+
+int64_t PosixTcpSocket::receive(uint8_t* data, int64_t max, int timeoutMs)
+{
+    if (m_fd < 0)
+        return -1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, data, static_cast<size_t>(max), 0);
+        if (n > 0)
+            return n;
+        if (n == 0)
+            return -1;  // closed by the other side
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        const int left = MsLeft(deadline);
+        if (left == 0)
+            return 0;
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, left) == 0)
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TcpSocket> CreateTcpSocket()
+{
+    return std::make_unique<PosixTcpSocket>();
+}

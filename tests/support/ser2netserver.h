@@ -1,0 +1,39 @@
+#pragma once
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+
+// A free TCP port on 127.0.0.1 at the time of asking.
+uint16_t FreeLoopbackPort();
+
+// The real ser2net on 127.0.0.1, in front of pseudo-terminals: one connection per line, raw TCP or
+// RFC 2217, on free ports, from a configuration written for it. Started in the foreground and
+// stopped by its process id.
+class Ser2netServer {
+public:
+    struct Line {
+        QString device;  // /dev/pts/N
+        bool rfc2217 = false;
+        bool chardelay = false;  // ser2net's default is on; a shop box should turn it off
+        int baud = 115200;
+    };
+
+    explicit Ser2netServer(const QList<Line>& lines);
+    ~Ser2netServer();
+
+    bool started() const { return m_started; }  // a failed start is also reported as a test failure
+    // "tcp://127.0.0.1:P" or "rfc2217://127.0.0.1:P" of line `i`.
+    QString address(int i) const;
+    uint16_t port(int i) const { return m_ports.value(i); }
+    void stop();
+
+private:
+    QList<Line> m_lines;
+    QList<uint16_t> m_ports;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    qint64 m_pid = 0;
+    bool m_started = false;
+};
