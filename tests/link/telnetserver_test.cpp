@@ -1,0 +1,182 @@
+#include "link/kktlink.h"
+#include "link/telnetcodec.h"
+#include "sim/kktsimulator.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+// What ser2net cannot be made to do, from a server of the test's own on loopback: an IAC pair split
+// between two reads, a line state notification in the middle of an answer, settings never
+// acknowledged, a server that accepts and closes, one that never negotiates.
+namespace {
+
+enum class Manner { Answers, ClosesAtOnce, NeverNegotiates };
+
+class OwnTelnetServer {
+public:
+    OwnTelnetServer(Manner manner, KktSimulator& sim) : m_manner(manner), m_sim(sim)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 4);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~OwnTelnetServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    QString address(const char* scheme) const { return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_port); }
+    QByteArray received() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (m_manner != Manner::ClosesAtOnce)
+                talk(client);
+            ::close(client);
+        }
+    }
+
+    void talk(int client)
+    {
+        int on = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (m_manner == Manner::Answers) {
+            const uint8_t greeting[] = {Telnet::kIac, Telnet::kDo, Telnet::kComPortOption};
+            ::send(client, greeting, sizeof greeting, MSG_NOSIGNAL);
+        }
+        TelnetSession decoder;  // undoubles the client's data and drops its commands
+        QByteArray data;
+        char buf[1024];
+        while (!m_stop) {
+            pollfd p{client, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            if (n <= 0)
+                return;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_received.append(buf, int(n));
+            }
+            decoder.Feed(reinterpret_cast<const uint8_t*>(buf), n, data);
+            const int length = data.size() > 6 ? KktSimulator::RequestLength(data[6]) : 0;
+            if (length <= 0 || data.size() < length)
+                continue;
+            answer(client, m_sim.handleFrame(data.left(length)));
+            data.remove(0, length);
+        }
+    }
+
+    // The answer escaped, a line state notification in its middle and its first doubled 0xFF split
+    // between two sends far enough apart to arrive in two reads.
+    void answer(int client, const QByteArray& plain)
+    {
+        QByteArray wire = TelnetEscape(reinterpret_cast<const uint8_t*>(plain.constData()), plain.size());
+        const QByteArray notify = ComPortCommand(106, QByteArray(1, char(0x60)));
+        wire.insert(wire.size() / 2, notify);
+        const int split = wire.indexOf(QByteArray(2, char(0xFF))) + 1;
+        const int first = split > 0 ? split : wire.size();
+        ::send(client, wire.constData(), size_t(first), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ::send(client, wire.constData() + first, size_t(wire.size() - first), MSG_NOSIGNAL);
+    }
+
+    Manner m_manner;
+    KktSimulator& m_sim;
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    QByteArray m_received;
+};
+
+KktLinkArgs Args(const QString& port, int timeOutMs = 1000)
+{
+    KktLinkArgs args;
+    args.port = port;
+    args.speed = 19200;
+    args.timeOut = timeOutMs;
+    args.numKkt = 1;
+    return args;
+}
+
+PortOpenFailure StatusFailure(KktLink& link, const QString& port)
+{
+    PortOpenFailure failure = PortOpenFailure::None;
+    link.setCommandObserver([&failure](const KktCommandReport& r) { failure = r.openFailure; });
+    KktStatusInfo info;
+    link.KktStatus(Args(port, 300), info);
+    return failure;
+}
+
+}  // namespace
+
+TEST(OwnTelnetServer, SplitPairsAndNotificationsInAnAnswerLeaveTheDataWhole)
+{
+    KktSimulator sim;
+    KktGoodsItem item;
+    item.name = QStringLiteral("яяя");
+    item.barcode = QStringLiteral("9999999999999");
+    item.price = QStringLiteral("100");
+    item.section = QStringLiteral("1");
+    item.quantity = QStringLiteral("1000");
+    ASSERT_TRUE(sim.setGoods(3, item));
+    OwnTelnetServer server(Manner::Answers, sim);
+    KktLink link;
+    uint16_t code = 3;
+    KktGoodsItem back;
+    ASSERT_EQ(link.KktGoods(Args(server.address("rfc2217")), KKT_READ, code, back), KKT_OK);
+    EXPECT_EQ(back.name, item.name);
+    EXPECT_EQ(back.barcode, item.barcode);
+
+    // The line was set before the frame went: 19200 baud 8N1, both buffers purged; no
+    // acknowledgement was needed for any of it.
+    const QByteArray wire = server.received();
+    const int settings = wire.indexOf(ComPortLineSettings(19200));
+    const int purge = wire.indexOf(ComPortCommand(Telnet::kPurgeData, QByteArray(1, char(Telnet::kPurgeBoth))));
+    const int frame = wire.indexOf(QByteArray("\x17\x02\x01\x00\x00\x00T", 7));
+    EXPECT_GE(settings, 0);
+    EXPECT_GT(purge, settings);
+    EXPECT_GT(frame, purge);
+}
+
+TEST(OwnTelnetServer, AServerThatClosesAtOnceOrNeverNegotiatesIsNamed)
+{
+    KktSimulator sim;
+    KktLink link;
+    {
+        OwnTelnetServer closing(Manner::ClosesAtOnce, sim);
+        EXPECT_EQ(StatusFailure(link, closing.address("tcp")), PortOpenFailure::Closed);
+        EXPECT_EQ(StatusFailure(link, closing.address("rfc2217")), PortOpenFailure::Closed);
+    }
+    OwnTelnetServer mute(Manner::NeverNegotiates, sim);
+    EXPECT_EQ(StatusFailure(link, mute.address("rfc2217")), PortOpenFailure::NoNegotiation);
+    EXPECT_EQ(sim.requestCount(), 0);
+}
