@@ -1,23 +1,18 @@
 #pragma once
+#include "app/runstatus.h"
 #include "app/settings.h"
 #include "link/kktlink.h"
-
-#include <functional>
 
 // What every window of a run works with: the link settings and the one register link (one frame,
 // one port, commands one at a time). The main window owns it for the program's lifetime.
 struct KktSession {
     TStructSetting StructSett;
     KktLink Link;
-    // Where the main window says how something ended that no command result tells: a run the user
-    // stopped, a workbook saved or loaded (its status bar). Unset where nothing shows it.
-    std::function<void(const QString& text)> ShowStatus;
+    // What the main window's status bar says: the link's commands, the runs of many commands, and
+    // what no command tells (a workbook saved or loaded). Shows nothing where no window shows it.
+    TRunStatus Status;
 
-    void Tell(const QString& text) const
-    {
-        if (ShowStatus)
-            ShowStatus(text);
-    }
+    void Tell(const QString& text) const { Status.Tell(text); }
 
     // The link arguments of the program settings, as most commands take them.
     KktLinkArgs LinkArgs() const

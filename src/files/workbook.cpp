@@ -16,6 +16,7 @@ namespace {
 // Rows a sheet may hold beyond its grid's (empty rows an editor left between the others).
 constexpr int kSpareRows = 1000;
 // Widths of the sheets that have no grid columns to copy, in pixels.
+constexpr int kKeyWidth = 110;
 constexpr int kCaptionWidth = 220;
 constexpr int kValueWidth = 360;
 
@@ -99,6 +100,23 @@ TGridData PairsGrid(const QString& first, const QString& second, const QList<std
     return grid;
 }
 
+// The registration data as read: each key (as the command line's registration files name it) with
+// the field's caption beside it for a person reading the book; loading never reads this sheet.
+TGridData RegistrationGrid(const RegistrationData& data)
+{
+    const QList<std::pair<QString, QString>> fields = RegistrationFields(data);
+    TGridData grid(3, int(fields.size()) + 1);
+    grid.SetCell(0, 0, QStringLiteral("Поле"));
+    grid.SetCell(1, 0, QStringLiteral("Наименование"));
+    grid.SetCell(2, 0, QStringLiteral("Значение"));
+    for (int i = 0; i < fields.size(); ++i) {
+        grid.SetCell(0, i + 1, fields[i].first);
+        grid.SetCell(1, i + 1, RegistrationFieldCaption(fields[i].first));
+        grid.SetCell(2, i + 1, fields[i].second);
+    }
+    return grid;
+}
+
 const QString kSerialNumberLabel = QStringLiteral("Заводской номер ККТ");
 
 TGridData DescriptionGrid(const TCopyDescription& copy)
@@ -130,10 +148,8 @@ QString WriteBook(const QString& path, const TKktRegister& reg, const TRegisterP
         if (parts.Has(TableId(i)))
             book.Sheet(SheetName(TableId(i)), reg.Grid(TableId(i)), ColumnWidths(TableId(i)));
     if (registration) {
-        if (lxw_worksheet* sheet = book.Sheet(kRegistrationSheet,
-                                              PairsGrid(QStringLiteral("Поле"), QStringLiteral("Значение"),
-                                                        RegistrationFields(*registration)),
-                                              pairWidths))
+        if (lxw_worksheet* sheet = book.Sheet(kRegistrationSheet, RegistrationGrid(*registration),
+                                              {kKeyWidth, kCaptionWidth, kValueWidth}))
             worksheet_protect(sheet, nullptr, nullptr);  // as read from the register: not for editing
     }
     book.Sheet(kCopySheet, DescriptionGrid(copy), pairWidths);

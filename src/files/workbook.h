@@ -9,7 +9,7 @@
 // The whole register in one ".xlsx" workbook that any spreadsheet program opens: one sheet per part,
 // named as the part ("Операторы" ... "Параметры GSM"), holding the grid as it is shown (row 1 the
 // headings, column A the labels and numbers, every cell as text exactly as in the grid); "Регистрация" with the
-// registration data as read (for reading only); and "Копия", which describes the copy.
+// registration data as read (for reading only: key, caption, value); and "Копия", which describes the copy.
 
 inline const QString kRegistrationSheet = QStringLiteral("Регистрация");
 inline const QString kCopySheet = QStringLiteral("Копия");

@@ -175,6 +175,13 @@ QString ConversionFailure(const QString& what, int n, const ConversionError& e)
 
 }  // namespace
 
+QString RunDoneMessage(TableId id, bool reading, int entries)
+{
+    const QString text = reading ? QStringLiteral("Чтение закончено.\r\nПрочитано записей: %1.\r\nТаблица \"%2\".")
+                                 : QStringLiteral("Запись закончена.\r\nЗаписано записей: %1.\r\nТаблица \"%2\".");
+    return text.arg(entries).arg(TableDef(id).caption);
+}
+
 int ExchangesPerEntry(TableId id)
 {
     switch (id) {

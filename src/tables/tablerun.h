@@ -38,6 +38,10 @@ inline const QString kWriteWaitText = QStringLiteral("Выполняеется �
 inline const QString kReadWaitText = QStringLiteral("Выполняется чтение параметров... Подождите...");
 constexpr int kAgentPauseMs = 100;
 
+// A run that went through, in the words of its stopped message: "Чтение закончено.\r\nПрочитано
+// записей: 6000.\r\nТаблица "Предмет расчета"."
+QString RunDoneMessage(TableId id, bool reading, int entries);
+
 // Exchanges per entry: 4 for operators, 2 for sections and enterprises, 1 otherwise.
 int ExchangesPerEntry(TableId id);
 // The progress bar's value: done × 100 / total, rounded.

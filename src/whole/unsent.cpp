@@ -37,6 +37,11 @@ QString UnsentQuestion(const QList<TUnsentPart>& parts)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QString UnsentDoneMessage(int entries)
+{
+    return QStringLiteral("Запись изменённых записей закончена.\r\nЗаписано записей: %1.").arg(entries);
+}
+
 TWholeResult WriteUnsent(KktLink& link, const KktLinkArgs& args, const TKktRegister& reg,
                          const QList<TUnsentPart>& parts, const TWholeHooks& hooks)
 {

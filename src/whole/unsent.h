@@ -21,6 +21,9 @@ QList<TUnsentPart> UnsentParts(const TKktRegister& reg);
 // The closing question (Да: write, Нет: close without, Отмена: stay), naming each part with its count.
 QString UnsentQuestion(const QList<TUnsentPart>& parts);
 
+// Those rows written to the end: "Запись изменённых записей закончена.\r\nЗаписано записей: 3."
+QString UnsentDoneMessage(int entries);
+
 // Writes exactly those rows, part after part, each as "Записать изменённые" writes it; stops at the
 // first failure (or stop) with the part's message and its name.
 TWholeResult WriteUnsent(KktLink& link, const KktLinkArgs& args, const TKktRegister& reg,

@@ -155,6 +155,13 @@ TWholeResult WriteAll(KktLink& link, const KktLinkArgs& args, const TKktRegister
     });
 }
 
+QString WholeDoneMessage(bool reading, int entries)
+{
+    const QString text = reading ? QStringLiteral("Чтение всех таблиц закончено.\r\nПрочитано записей: %1.")
+                                 : QStringLiteral("Запись всех таблиц закончена.\r\nЗаписано записей: %1.");
+    return text.arg(entries);
+}
+
 QString WholeProgressText(bool reading, const TWholeProgress& p)
 {
     const QString what = reading ? QStringLiteral("Выполняется чтение всех таблиц... Подождите...")

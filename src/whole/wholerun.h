@@ -51,5 +51,9 @@ TWholeResult WriteAll(KktLink& link, const KktLinkArgs& args, const TKktRegister
 // the `entries` the whole run got through.
 TWholeResult PartStopped(TableId id, const TRunResult& run, int entries);
 
+// A run that went through, in the words of a stopped one: "Чтение всех таблиц закончено.\r\n
+// Прочитано записей: 6123."
+QString WholeDoneMessage(bool reading, int entries);
+
 // The wait window's lines for the run: what runs, the share done and the part, the time left.
 QString WholeProgressText(bool reading, const TWholeProgress& progress);

@@ -2,12 +2,14 @@
 // ticked register at once, and a register that does not answer is named with its reason.
 #include "appuitest.h"
 
+#include "app/mainwindow/mainform.h"
 #include "app/session.h"
 #include "app/ui/searchpanel.h"
 #include "simserver.h"
 #include "whole/kktregister.h"
 #include "whole/ui/fleetdialog.h"
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -54,7 +56,7 @@ TEST_F(FleetUiTest, TheWindowsChangedPricesGoToEveryRegisterFoundAndASilentOneIs
     session.StructSett.PortSett.TimeOut = 300;
     session.StructSett.NumKKT = 1;
     std::vector<QString> log;
-    TFleetDialog dialog(session, reg, {first.devicePath(), second.devicePath()});
+    TFleetDialog dialog(session, reg, [&] { return QStringList{first.devicePath(), second.devicePath()}; });
     dialog.logFrame = [&log](const QString& text, bool) { log.push_back(text); };
     dialog.show();
 
@@ -90,4 +92,42 @@ TEST_F(FleetUiTest, TheWindowsChangedPricesGoToEveryRegisterFoundAndASilentOneIs
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(goods.Cell(4, row), before.Cell(4, row));
     SaveShot(dialog, QStringLiteral("fleet-dialog"));
+}
+
+TEST_F(FleetUiTest, FindAsksForThePortsWhenItStartsAndNamesThoseWhereNothingAnswered)
+{
+    TestSim first, later, silent;
+    for (TestSim* s : {&first, &later, &silent})
+        ASSERT_TRUE(s->started()) << s->error().toStdString();
+    ASSERT_TRUE(silent.sim().applyFault(QStringLiteral("silence always")));
+    const QString missing = QStringLiteral("/dev/ttyUSB-kkt-missing");
+
+    // The main window was started with one register; two more ports and a dead one appear after.
+    TFormMain window;
+    QStringList ports{first.devicePath()};
+    window.PortLister = [&ports] { return ports; };
+    window.Session().StructSett.NumKKT = 1;
+    ports << later.devicePath() << silent.devicePath() << missing;
+
+    QStringList found;
+    QString missed, summary;
+    ModalAnswer<TFleetDialog> answer([&](TFleetDialog& d) {
+        d.btnFind->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.SearchPanel->Running(); }, 20000));
+        for (int r = 0; r < d.lstRegisters->rowCount(); ++r)
+            found << d.lstRegisters->item(r, 1)->text();
+        missed = d.lblMissed->isVisible() ? d.lblMissed->text() : QString();
+        summary = d.SearchPanel->StatusLabel->text();
+        SaveShot(d, QStringLiteral("fleet-dialog-missed"));
+        d.btnClose->click();
+    });
+    window.FleetItem->trigger();
+    ASSERT_EQ(answer.count(), 1);
+    EXPECT_EQ(found, (QStringList{first.devicePath(), later.devicePath()}));
+    EXPECT_EQ(summary, QStringLiteral("Поиск закончен: найдено ККТ - 2."));
+    const QStringList lines = missed.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << missed.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Не ответили:"));
+    EXPECT_EQ(lines[1], QStringLiteral("  ") + silent.devicePath() + QStringLiteral(": молчит на всех скоростях (ККТ нет или у неё другой номер ККМ)"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("  ") + missing + QStringLiteral(": не открывается: "))) << lines[2].toStdString();
 }

@@ -5,6 +5,7 @@
 #include "app/ui/settform.h"
 #include "app/ui/uwait.h"
 #include "files/workbook.h"
+#include "files/xlsxreader.h"
 #include "module/gsmgrid.h"
 #include "module/ui/gsmsettingframe.h"
 #include "sim/simstate.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -153,12 +155,13 @@ TEST_F(WholeCopyTest, ReadAllSaveLoadAndWriteAllCloneTheRegister)
 {
     FillRegister();
     window.show();
-    // The run's one progress display, caught once while the goods are read.
-    QString shown;
+    // The run's one progress display, caught once while the goods are read, and the status bar then.
+    QString shown, statusDuring;
     QTimer peek;
     QObject::connect(&peek, &QTimer::timeout, [&] {
         if (WaitWindow()->isVisible() && WaitWindow()->lbl1->text().contains(QStringLiteral("Предмет расчета"))) {
             shown = WaitWindow()->lbl1->text();
+            statusDuring = window.statusBar()->currentMessage();
             SaveShot(*WaitWindow(), QStringLiteral("whole-read-progress"));
             peek.stop();
         }
@@ -170,6 +173,11 @@ TEST_F(WholeCopyTest, ReadAllSaveLoadAndWriteAllCloneTheRegister)
     SaveShot(*window.MenuProgramming, QStringLiteral("whole-menu-programming"));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Выполняется чтение всех таблиц... Подождите...\nВыполнено ")))
         << shown.toStdString();
+    // The run is told once, at its end, with the port and speed; none of its commands called it done.
+    EXPECT_FALSE(statusDuring.contains(QStringLiteral("выполнено"))) << statusDuring.toStdString();
+    const QString readAll = window.statusBar()->currentMessage();
+    EXPECT_TRUE(readAll.startsWith(QStringLiteral("Чтение всех таблиц закончено. Прочитано записей: "))) << readAll.toStdString();
+    EXPECT_TRUE(readAll.endsWith(QStringLiteral(" (%1, 115200 бод).").arg(sim.devicePath()))) << readAll.toStdString();
     EXPECT_EQ(grid(TableId::Operators).Cell(2, 2), QStringLiteral("Петрова А."));
     EXPECT_EQ(grid(TableId::Goods).Cell(1, 12), QStringLiteral("Хлеб"));
     EXPECT_EQ(window.GsmFrame->Grid().Value(gsm::IpRow), QStringLiteral("10.1.2.3"));
@@ -190,6 +198,17 @@ TEST_F(WholeCopyTest, ReadAllSaveLoadAndWriteAllCloneTheRegister)
     window.SaveBook->trigger();
     ASSERT_TRUE(QFile::exists(fileName));
     EXPECT_TRUE(messages.empty()) << texts().join('|').toStdString();
+    // The registration sheet names each key's field for a person reading the book.
+    const TWorkbookRead book = ReadXlsxSheets(fileName, {{kRegistrationSheet, 60, 3}});
+    ASSERT_EQ(book.status, SheetStatus::Read) << book.error.toStdString();
+    const TSheetCells registration = book.sheets.value(kRegistrationSheet);
+    EXPECT_EQ((QStringList{registration.cell(1, 1), registration.cell(1, 2), registration.cell(1, 3)}),
+              (QStringList{"Поле", "Наименование", "Значение"}));
+    EXPECT_EQ((QStringList{registration.cell(4, 1), registration.cell(4, 2)}),
+              (QStringList{"RegNum", "Регистрационные номер"}));
+    EXPECT_EQ(registration.cell(3, 3), QString::number(window.WholeRun->Registration()->SerialNumber));
+    EXPECT_EQ((QStringList{registration.cell(20, 1), registration.cell(20, 2)}),
+              (QStringList{"Adress2", "Адресс расчета, строка 2"}));
 
     // Changed grids come back from the book; a book that is none changes nothing and says so.
     const TGridData agents = grid(TableId::Agents);
@@ -241,6 +260,9 @@ TEST_F(WholeCopyTest, AFailureStopsTheRunNamingTableAndEntryAndKeepsWhatWasRead)
     EXPECT_TRUE(messages[0].second.contains(QStringLiteral("Товар номер 20")) &&
                 messages[0].second.contains(QStringLiteral("Таблица \"Предмет расчета\"")))
         << messages[0].second.toStdString();
+    // The status bar keeps what the link found, with the port and speed.
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QStringLiteral("Товар: код 2 - ошибка, которую вернула сама ККТ (%1, 115200 бод).").arg(sim.devicePath()));
     EXPECT_EQ(grid(TableId::Operators).Cell(2, 2), QStringLiteral("Петрова А."));
     EXPECT_EQ(grid(TableId::Goods).Cell(1, 12), QStringLiteral("Хлеб"));
     EXPECT_TRUE(window.menuBar()->isEnabled());
@@ -275,12 +297,18 @@ TEST_F(WholeCopyTest, TheStatusBarSaysWhatARunOrABookCameToAndShowsItWholeOnACli
     // not call the last command's success the run's.
     window.SetVaroFrame->ShowTable(TableId::Goods);
     window.SetVaroFrame->LastBox(TableId::Goods)->setText(QStringLiteral("6000"));
-    QString counted;
+    QString counted, statusDuring;
+    bool labelFits = false;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         const QString text = WaitWindow()->lbl1->text();
         if (WaitWindow()->isVisible() && text.contains(QStringLiteral("Прочитано записей: 5"))) {
             counted = text;
+            statusDuring = window.statusBar()->currentMessage();
+            // Three lines of text: the wait window has grown to hold them.
+            const QLabel* label = WaitWindow()->lbl1;
+            labelFits = label->height() >= label->heightForWidth(label->width());
+            SaveShot(*WaitWindow(), QStringLiteral("wait-goods-read"));
             WaitWindow()->btnAbort->click();
             stopper.stop();
         }
@@ -290,9 +318,13 @@ TEST_F(WholeCopyTest, TheStatusBarSaysWhatARunOrABookCameToAndShowsItWholeOnACli
     EXPECT_TRUE(counted.startsWith(QStringLiteral("Выполняется чтение параметров... Подождите...\nПрочитано записей: ")))
         << counted.toStdString();
     EXPECT_TRUE(counted.endsWith(QStringLiteral(" из 6000"))) << counted.toStdString();
+    EXPECT_TRUE(labelFits);
     ASSERT_EQ(messages.size(), 1u) << texts().join('|').toStdString();
     EXPECT_TRUE(messages[0].second.startsWith(QStringLiteral("Внимание!\r\nЧтение прервано.\r\nПрочитано записей: ")));
+    EXPECT_FALSE(statusDuring.contains(QStringLiteral("выполнено"))) << statusDuring.toStdString();
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(QStringLiteral("Чтение прервано. Прочитано записей: ")))
+        << window.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(window.statusBar()->currentMessage().endsWith(QStringLiteral(" из 6000 (%1, 115200 бод).").arg(sim.devicePath())))
         << window.statusBar()->currentMessage().toStdString();
     EXPECT_EQ(window.statusBar()->toolTip(), window.statusBar()->currentMessage());
 
@@ -305,8 +337,16 @@ TEST_F(WholeCopyTest, TheStatusBarSaysWhatARunOrABookCameToAndShowsItWholeOnACli
     fileName = configDir.filePath(QStringLiteral("shop.xlsx"));
     window.SaveBook->trigger();
     ASSERT_TRUE(messages.empty()) << texts().join('|').toStdString();
-    EXPECT_EQ(window.statusBar()->currentMessage(),
-              QStringLiteral("Всё сохранено в книгу \"%1\".").arg(QDir::toNativeSeparators(fileName)));
+    const QString saved = QStringLiteral("Всё сохранено в книгу \"%1\".").arg(QDir::toNativeSeparators(fileName));
+    EXPECT_EQ(window.statusBar()->currentMessage(), saved);
+    // A menu opened and an item hovered: the result stays.
+    QMenuBar* bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window.MenuProgramming->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.MenuProgramming->isVisible(); }, 2000));
+    QTest::mouseMove(window.MenuProgramming, window.MenuProgramming->actionGeometry(window.NVaro1).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.MenuProgramming->activeAction() == window.NVaro1; }, 2000));
+    window.MenuProgramming->close();
+    EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), saved.toStdString());
     window.LoadBook->trigger();
     ASSERT_TRUE(messages.empty()) << texts().join('|').toStdString();
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(

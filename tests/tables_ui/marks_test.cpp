@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +164,11 @@ TEST_F(MarksFixture, SearchGoesToMatchesRoundTheTableAndSaysWhenThereIsNone)
     frame.edtFind->setText("кефир");
     QTest::keyClick(frame.edtFind, Qt::Key_Return);
     EXPECT_TRUE(frame.lblNotFound->isVisible());
+    // Left of the field's clear button, not under it.
+    const QList<QToolButton*> buttons = frame.edtFind->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (const QToolButton* button : buttons)
+        EXPECT_LT(frame.lblNotFound->geometry().right(), button->geometry().left());
     EXPECT_EQ(frame.CurrentCell(TableId::Goods), QPoint(1, 5000));
     EXPECT_TRUE(messages.isEmpty());
     Shot("goods_find_none");

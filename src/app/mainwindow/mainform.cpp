@@ -13,7 +13,6 @@
 #include "scanner/ui/udebugscan.h"
 #include "tables/ui/shapecircle.h"
 #include "link/portnames.h"
-#include "link/resulttext.h"
 #include "link/ui/udebugkkt.h"
 #include "module/ui/gsmsettingframe.h"
 #include "tables/ui/setvaroframe.h"
@@ -56,8 +55,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), PortLister([] { ret
     setCentralWidget(Panel1);
     statusBar()->setSizeGripEnabled(true);
     // Every register command of the run passes the link: its result is explained where it happened.
-    m_session.Link.setCommandObserver([this](const KktCommandReport& report) { ShowStatusText(KktResultText(report)); });
-    m_session.ShowStatus = [this](const QString& text) { ShowStatusText(text); };
+    m_session.Link.setCommandObserver([this](const KktCommandReport& report) { m_session.Status.Command(report); });
+    m_session.Status.show = [this](const QString& text) { ShowStatusText(text); };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     N7 = file->addAction(QStringLiteral("Сохранить конфигурацию"), this, &TFormMain::N7Click);
@@ -110,6 +109,10 @@ void TFormMain::ShowStatusText(const QString& text)
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window's actions have no hover texts: a menu's hover would only clear the last result, which
+    // stays until the next result replaces it.
+    if (watched == this && event->type() == QEvent::StatusTip)
+        return true;
     // A click on the status bar shows its whole text at once, without waiting for the tooltip.
     if (watched == statusBar() && event->type() == QEvent::MouseButtonPress && !statusBar()->currentMessage().isEmpty()) {
         QToolTip::showText(static_cast<QMouseEvent*>(event)->globalPosition().toPoint(), statusBar()->currentMessage(),
@@ -138,7 +141,7 @@ TFormMain::~TFormMain()
     GsmFrame = nullptr;
     m_session.Link.setFrameLog(nullptr);
     m_session.Link.setCommandObserver({});
-    m_session.ShowStatus = {};
+    m_session.Status.show = {};
 }
 
 void TFormMain::AttachDebugWindow(TfrmDebugKKM* window)
@@ -349,7 +352,8 @@ void TFormMain::FleetClick()
 {
     if (WholeRun && WholeRun->Running())
         return;
-    TFleetDialog dialog(m_session, Register, ArrCom, this);
+    // The ports as they are when a search starts, from where the link dialog's list comes.
+    TFleetDialog dialog(m_session, Register, [this] { return PortLister ? PortLister() : QStringList(); }, this);
     dialog.logFrame = [this](const QString& text, bool isAnswer) {
         if (!m_debug)
             return;

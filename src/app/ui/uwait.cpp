@@ -83,12 +83,7 @@ void TfrmWait::ShowWait(const QString& text, bool abortable)
     m_abort = false;
     lbl1->setText(text);
     btnAbort->setVisible(abortable);
-    // A message of more lines than the label holds makes the window taller rather than being cut.
-    const int extra = std::max(0, lbl1->heightForWidth(kLabelWidth) - kLabelHeight);
-    lbl1->setGeometry((kWidth - kLabelWidth) / 2, (kHeight - kLabelHeight) / 2, kLabelWidth, kLabelHeight + extra);
-    btnAbort->move(btnAbort->x(), kHeight + extra + (kAbortRow - btnAbort->height()) / 2 - 4);
-    setFixedSize(kWidth, kHeight + extra + (abortable ? kAbortRow : 0));
-    pnl1->setGeometry(rect());
+    Fit(0);
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
 
@@ -103,6 +98,31 @@ void TfrmWait::ShowWait(const QString& text, bool abortable)
     // The caller keeps the UI thread busy next: let the window appear and paint it now.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();
+}
+
+void TfrmWait::SetText(const QString& text)
+{
+    lbl1->setText(text);
+    const QPoint centre = geometry().center();
+    Fit(height());
+    move(centre - rect().center());
+}
+
+void TfrmWait::Fit(int minHeight)
+{
+    // A message of more lines than the label holds makes the window taller rather than being cut.
+    const int abortRow = btnAbort->isVisibleTo(this) ? std::max(kAbortRow, btnAbort->sizeHint().height() + 12) : 0;
+    const int labelHeight = std::max(kLabelHeight, lbl1->heightForWidth(kLabelWidth));
+    const int textRow = std::max(kHeight, labelHeight + (kHeight - kLabelHeight));
+    const int windowHeight = std::max(minHeight, textRow + abortRow);
+    const int textTop = (windowHeight - abortRow - labelHeight) / 2;
+    lbl1->setGeometry((kWidth - kLabelWidth) / 2, textTop, kLabelWidth, labelHeight);
+    // "Прервать" as wide as a larger system font needs.
+    const QSize button = btnAbort->sizeHint().expandedTo(QSize(110, 28));
+    btnAbort->setGeometry((kWidth - button.width()) / 2, windowHeight - abortRow + (abortRow - button.height()) / 2 - 4,
+                          button.width(), button.height());
+    setFixedSize(kWidth, windowHeight);
+    pnl1->setGeometry(rect());
 }
 
 void TfrmWait::HideWait()

@@ -22,11 +22,17 @@ public:
 
     void ShowWait(const QString& text, bool abortable);
     void HideWait();
+    // A new text while shown (a run's progress): the window grows when the text needs more lines,
+    // and keeps its size when it needs fewer, so that it does not jump between steps.
+    void SetText(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The label's and the window's geometry for the text; the window never gets lower than `minHeight`.
+    void Fit(int minHeight);
+
     bool m_abort = false;
     bool m_cursorSet = false;  // the hourglass is pushed once and popped once
 };

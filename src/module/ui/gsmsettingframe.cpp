@@ -285,7 +285,9 @@ void TFrameGsmSetting::WriteRows(const QList<int>& rows)
     BeginTransfer();
     TRunHooks hooks = RunHooks();
     hooks.progress = [this](int done, int total) { ShowProgress(ProgressPercent(done, total)); };
+    m_session->Status.Begin(m_session->LinkArgs());
     const TRunResult r = WriteGsmRows(m_session->Link, m_session->LinkArgs(), m_reg.Grid(TableId::Module), rows, hooks);
+    m_session->Status.End(r.ok() ? RunDoneMessage(TableId::Module, false, r.entriesDone) : r.message, !r.ok() && !r.aborted);
     if (!r.ok())
         ShowMessage(this, MsgKind::Error, r.message);
     EndTransfer();
@@ -305,7 +307,9 @@ void TFrameGsmSetting::Button4Click()
     BeginTransfer();
     TRunHooks hooks = RunHooks();
     hooks.progress = [this](int done, int total) { ShowProgress(ProgressPercent(done, total)); };
+    m_session->Status.Begin(m_session->LinkArgs());
     const TRunResult r = ReadGsmParams(m_session->Link, m_session->LinkArgs(), m_reg.Grid(TableId::Module), hooks);
+    m_session->Status.End(r.ok() ? RunDoneMessage(TableId::Module, true, r.entriesDone) : r.message, !r.ok() && !r.aborted);
     if (!r.ok())
         ShowMessage(this, MsgKind::Error, r.message);
     EndTransfer();

@@ -26,7 +26,9 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -381,8 +383,8 @@ TRunHooks TFrameSetVaro::RunHooks(TableId id, bool reading)
         // The wait window covers the bar: it counts the entries too.
         const int per = ExchangesPerEntry(id);
         const QString count = reading ? QStringLiteral("Прочитано записей: %1 из %2") : QStringLiteral("Записано записей: %1 из %2");
-        WaitWindow()->lbl1->setText((reading ? kReadWaitText : kWriteWaitText) + QLatin1Char('\n')
-                                    + count.arg(done / per).arg(total / per));
+        WaitWindow()->SetText((reading ? kReadWaitText : kWriteWaitText) + QLatin1Char('\n')
+                              + count.arg(done / per).arg(total / per));
         QCoreApplication::processEvents();
     };
     hooks.aborted = [] { return WaitAborted(); };
@@ -439,6 +441,7 @@ void TFrameSetVaro::RunActiveTable(RunKind kind)
     const TRunHooks hooks = RunHooks(id, reading);
     KktLink& link = m_session->Link;
     const KktLinkArgs args = m_session->LinkArgs();
+    m_session->Status.Begin(args);
     const TRunResult result = kind == RunKind::Read    ? ReadTable(id, Grid(id), m_reg.locks, first, last, link, args, hooks)
                               : kind == RunKind::Write ? WriteTable(id, Grid(id), first, last, link, args, hooks)
                                                        : WriteTableRows(id, Grid(id), changed, link, args, hooks);
@@ -453,9 +456,8 @@ void TFrameSetVaro::RunActiveTable(RunKind kind)
     const QPoint at = CurrentCell(id);
     if (reading && id == TableId::Agents && view->currentIndex().isValid() && m_reg.locks.IsLocked(at.x(), at.y()))
         view->ClearCurrent();
-    // The last command went through, but the run did not: the status bar must not say "выполнено".
-    if (result.aborted)
-        m_session->Tell(StatusLine(result.message));
+    m_session->Status.End(result.ok() ? RunDoneMessage(id, reading, result.entriesDone) : result.message,
+                          !result.ok() && !result.aborted);
     ShowRunResult(result);
 }
 
@@ -539,9 +541,16 @@ void TFrameSetVaro::ShowNotFound(bool notFound)
         return;
     if (notFound) {
         lblNotFound->adjustSize();
-        // Left of the clear button.
-        const int right = edtFind->width() - edtFind->height();
-        lblNotFound->move(right - lblNotFound->width(), (edtFind->height() - lblNotFound->height()) / 2);
+        // Left of the clear button, wherever the style puts it; the query's text stops short of it.
+        int right = edtFind->width();
+        for (const QToolButton* button : edtFind->findChildren<QToolButton*>())
+            if (button->isVisibleTo(edtFind))
+                right = std::min(right, button->x());
+        const int gap = 4;
+        lblNotFound->move(right - gap - lblNotFound->width(), (edtFind->height() - lblNotFound->height()) / 2);
+        edtFind->setTextMargins(0, 0, lblNotFound->width() + gap, 0);
+    } else {
+        edtFind->setTextMargins(0, 0, 0, 0);
     }
     lblNotFound->setVisible(notFound);
     edtFind->setStyleSheet(notFound ? QStringLiteral("QLineEdit { background: #ffe0e0; }") : QString());

@@ -9,6 +9,7 @@
 #include "link/framedump.h"
 #include "link/kktsearch.h"
 #include "whole/fleetjobs.h"
+#include "whole/fleetsearch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -50,8 +51,9 @@ private:
 
 }  // namespace
 
-TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, const QStringList& ports, QWidget* parent)
-    : QDialog(parent), m_session(session), m_reg(reg), m_ports(ports)
+TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, std::function<QStringList()> listPorts,
+                           QWidget* parent)
+    : QDialog(parent), m_session(session), m_reg(reg), m_listPorts(std::move(listPorts))
 {
     setWindowTitle(QStringLiteral("Запись на несколько ККТ"));
     resize(820, 520);
@@ -75,6 +77,10 @@ TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, const Q
     SearchPanel = new TKktSearchPanel(session.Link, this);
     connect(btnFind, &QPushButton::clicked, this, &TFleetDialog::FindClick);
     connect(SearchPanel, &TKktSearchPanel::Finished, this, &TFleetDialog::SearchFinished);
+    lblMissed = new QLabel(this);
+    lblMissed->setTextFormat(Qt::PlainText);
+    lblMissed->setWordWrap(true);
+    lblMissed->hide();
 
     auto* source = new QGroupBox(QStringLiteral("Что записать"), this);
     rbAll = new QRadioButton(QStringLiteral("Все таблицы и параметры GSM из окна"), source);
@@ -117,6 +123,7 @@ TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, const Q
     layout->addLayout(top);
     layout->addWidget(lstRegisters, 1);
     layout->addWidget(SearchPanel);
+    layout->addWidget(lblMissed);
     layout->addWidget(source);
     layout->addLayout(buttons);
 }
@@ -152,7 +159,8 @@ void TFleetDialog::FindClick()
     }
     btnFind->setText(QStringLiteral("Остановить поиск"));
     btnWrite->setEnabled(false);
-    SearchPanel->Start(m_ports, KktLineSpeeds(), m_session.StructSett.NumKKT);
+    lblMissed->hide();
+    SearchPanel->Start(m_listPorts(), KktLineSpeeds(), m_session.StructSett.NumKKT);
 }
 
 void TFleetDialog::SearchFinished()
@@ -165,6 +173,9 @@ void TFleetDialog::SearchFinished()
         AddRegister(link, ReadSerial(m_session.Link, link));
     }
     btnWrite->setEnabled(true);
+    const QStringList missed = SearchMisses(SearchPanel->Search()->reports());
+    lblMissed->setText(QStringLiteral("Не ответили:\n  ") + missed.join(QStringLiteral("\n  ")));
+    lblMissed->setVisible(!missed.isEmpty());
     if (lstRegisters->rowCount() == 0)
         lblSummary->setText(QStringLiteral("ККТ не найдена."));
 }

@@ -23,8 +23,10 @@ struct KktSession;
 class TFleetDialog : public QDialog {
     Q_OBJECT
 public:
-    // `ports`: where "Найти ККТ" looks (the main window's port list).
-    TFleetDialog(KktSession& session, const TKktRegister& reg, const QStringList& ports, QWidget* parent = nullptr);
+    // `listPorts`: where "Найти ККТ" looks, asked at every search: adapters and simulators come and go
+    // while the window is open.
+    TFleetDialog(KktSession& session, const TKktRegister& reg, std::function<QStringList()> listPorts,
+                 QWidget* parent = nullptr);
     ~TFleetDialog() override;
 
     // A frame of a register of the run, with its port, for the window's exchange log.
@@ -34,6 +36,7 @@ public:
     QTableWidget* lstRegisters = nullptr;  // tick, port, speed, serial number, progress, result
     TKktSearchPanel* SearchPanel = nullptr;
     QPushButton* btnFind = nullptr;        // "Найти ККТ"
+    QLabel* lblMissed = nullptr;           // after a search: the ports where no register answered, and why
     // Adds a register to the list, ticked (what the search does for each one that answers).
     void AddRegister(const KktLinkArgs& link, const QString& serial);
 
@@ -67,7 +70,7 @@ private:
 
     KktSession& m_session;
     const TKktRegister& m_reg;
-    QStringList m_ports;
+    std::function<QStringList()> m_listPorts;
     TKktRegister m_book;  // a workbook chosen as the source
     QList<int> m_runRows; // list rows of the registers of the run
     std::atomic<bool> m_stop{false};

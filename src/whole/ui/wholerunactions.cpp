@@ -9,7 +9,6 @@
 #include "whole/wholerun.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 namespace {
 
@@ -58,6 +57,7 @@ void TWholeRunActions::Run(bool reading)
     ShowWait(WholeProgressText(reading, {}), true);
     const TWholeHooks hooks = Hooks(reading, [reading](const TWholeProgress& p) { return WholeProgressText(reading, p); });
     RegistrationData registration;
+    m_session.Status.Begin(m_session.LinkArgs());
     const TWholeResult result = reading
                                     ? ReadAll(m_session.Link, m_session.LinkArgs(), m_reg, &registration, hooks)
                                     : WriteAll(m_session.Link, m_session.LinkArgs(), m_reg, hooks);
@@ -71,8 +71,8 @@ void TWholeRunActions::Run(bool reading)
     if (onBusy)
         onBusy(true);
     m_running = false;
-    if (result.aborted)
-        m_session.Tell(StatusLine(result.message));
+    m_session.Status.End(result.ok() ? WholeDoneMessage(reading, result.entries) : result.message,
+                         !result.ok() && !result.aborted);
     if (!result.ok())
         ShowMessage(m_window, MessageKind(result.severity), result.message);
 }
@@ -81,7 +81,7 @@ TWholeHooks TWholeRunActions::Hooks(bool reading, const std::function<QString(co
 {
     TWholeHooks hooks;
     hooks.progress = [text](const TWholeProgress& p) {
-        WaitWindow()->lbl1->setText(text(p));
+        WaitWindow()->SetText(text(p));
         QCoreApplication::processEvents();
     };
     hooks.aborted = [] { return WaitAborted(); };
@@ -106,13 +106,13 @@ bool TWholeRunActions::WriteUnsentRows(const QList<TUnsentPart>& parts)
     ShowWait(kWriteWaitText, true);
     const TWholeHooks hooks =
         Hooks(false, [](const TWholeProgress& p) { return kWriteWaitText + QStringLiteral("\n") + p.part; });
+    m_session.Status.Begin(m_session.LinkArgs());
     const TWholeResult result = WriteUnsent(m_session.Link, m_session.LinkArgs(), m_reg, parts, hooks);
     HideWait();
     if (onBusy)
         onBusy(true);
     m_running = false;
-    if (result.aborted)
-        m_session.Tell(StatusLine(result.message));
+    m_session.Status.End(result.ok() ? UnsentDoneMessage(result.entries) : result.message, !result.ok() && !result.aborted);
     if (!result.ok())
         ShowMessage(m_window, MessageKind(result.severity), result.message);
     return result.ok();
