@@ -10,8 +10,11 @@
 #include "tables/ui/setvaroframe.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
+#include <memory>
 
 namespace {
 
@@ -77,6 +80,45 @@ TEST_F(FileActionsTest, ConfigurationSavedAndLoadedBackRestoresEveryGrid)
     fileName.clear();
     window.N8Click();
     EXPECT_EQ(goods().Cell(1, 6000), QStringLiteral("Молоко"));
+}
+
+TEST_F(FileActionsTest, AFileDialogOpensInTheDocumentsAtFirstThenWhereThatKindWasLastChosen)
+{
+    SetFileNameHandler({});  // the real dialogs
+    // The user's documents folder, as the system names it.
+    const QString documents = path(QStringLiteral("Документы"));
+    const QString shop = path(QStringLiteral("Магазин"));
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(shop));
+    QFile dirs(path(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    dirs.close();
+
+    // Each dialog: where it opened; the first one saves into the shop's folder, the others cancel.
+    QStringList opened;
+    const auto answer = [&](const QString& chosen) {
+        return std::make_unique<ModalAnswer<QFileDialog>>([&opened, chosen](QFileDialog& d) {
+            opened << d.directory().absolutePath();
+            if (chosen.isEmpty()) {
+                d.reject();
+                return;
+            }
+            d.selectFile(chosen);
+            static_cast<QDialog&>(d).accept();  // "Сохранить"
+        });
+    };
+    auto save = answer(shop + QStringLiteral("/касса.conf"));
+    window.N7Click();
+    EXPECT_TRUE(QFile::exists(shop + QStringLiteral("/касса.conf")));
+    auto load = answer(QString());
+    window.N8Click();
+    auto book = answer(QString());
+    window.SaveBookClick();
+    EXPECT_EQ(opened.join('|').toStdString(), (QStringList{documents, shop, documents}).join('|').toStdString());
+    // Kept in the program's own file, not in the link settings.
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("kkt-config/FileFolders.ini"))));
+    QFile settings(path(QStringLiteral("kkt-config/ProgSett.ini")));
+    EXPECT_FALSE(settings.open(QIODevice::ReadOnly) && settings.readAll().contains("Магазин"));
 }
 
 TEST_F(FileActionsTest, AConfigurationThatCannotBeReadLeavesTheGridsAsTheyWere)

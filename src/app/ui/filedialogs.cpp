@@ -1,5 +1,7 @@
 #include "app/ui/filedialogs.h"
 
+#include "app/filefolders.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -22,6 +24,8 @@ QString ChooseFileName(QWidget* parent, FileDialogMode mode, const QString& filt
     if (handler())
         return handler()(mode, filter, defaultSuffix);
     QFileDialog dialog(parent);
+    // Not the program's working folder (a checkout, a Program Files folder): the user's own.
+    dialog.setDirectory(FileDialogFolder(defaultSuffix));
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix);
     if (mode == FileDialogMode::Save) {
@@ -34,5 +38,7 @@ QString ChooseFileName(QWidget* parent, FileDialogMode mode, const QString& filt
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString name = dialog.selectedFiles().constFirst();
+    RememberFileFolder(defaultSuffix, name);
+    return name;
 }
