@@ -3,6 +3,7 @@
 #include "cli/clicontext.h"
 #include "cli/clihelp.h"
 #include "cli/commands.h"
+#include "link/portlist.h"
 
 #include <QHash>
 #include <functional>
@@ -35,8 +36,14 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     ctx.linkOptions.settings = parsed.value(QStringLiteral("--settings"));
     if (parsed.values.contains(QStringLiteral("--port")) && parsed.values.contains(QStringLiteral("--ports")))
         return ctx.UsageError(QStringLiteral("задайте порты одним параметром: --port или --ports"));
-    ctx.linkOptions.port = parsed.values.contains(QStringLiteral("--ports")) ? parsed.value(QStringLiteral("--ports"))
-                                                                             : parsed.value(QStringLiteral("--port"));
+    const QString portOption = parsed.values.contains(QStringLiteral("--ports")) ? QStringLiteral("--ports")
+                                                                                 : QStringLiteral("--port");
+    if (parsed.values.contains(portOption)) {
+        // A malformed address is refused here, before anything is sent to any register.
+        QString error;
+        if (!ReadPortList(parsed.value(portOption), ctx.linkOptions.ports, error))
+            return ctx.UsageError(portOption + QStringLiteral(": ") + error);
+    }
     ctx.linkOptions.speed = parsed.value(QStringLiteral("--speed"));
     ctx.linkOptions.timeOut = parsed.value(QStringLiteral("--timeout"));
     ctx.linkOptions.number = parsed.value(QStringLiteral("--number"));

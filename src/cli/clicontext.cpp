@@ -11,15 +11,6 @@ QString TCliContext::SettingsPath() const
     return linkOptions.settings.isEmpty() ? ProgSettPath() : linkOptions.settings;
 }
 
-QStringList TCliContext::Ports() const
-{
-    QStringList ports;
-    for (const QString& name : linkOptions.port.split(u',', Qt::SkipEmptyParts))
-        if (!name.trimmed().isEmpty())
-            ports << name.trimmed();
-    return ports;
-}
-
 bool TCliContext::LinkReady(bool needPort)
 {
     const bool named = !linkOptions.settings.isEmpty();

@@ -25,7 +25,7 @@ struct TCliContext {
     // The link options of the command line; empty ones come from the settings file.
     struct TLinkOptions {
         QString settings;  // the settings file; empty: the program's "ProgSett.ini"
-        QString port;  // one port, or several separated by commas (--port or --ports)
+        QStringList ports;  // --port or --ports: one port, or several (a list or "@FILE"), checked
         QString speed;
         QString timeOut;
         QString number;
@@ -42,7 +42,7 @@ struct TCliContext {
     // `needPort` false: a command that chooses the port itself (find) goes on without one.
     bool LinkReady(bool needPort = true);
     // The ports the command line names, in order; several make the command run on every register at once.
-    QStringList Ports() const;
+    const QStringList& Ports() const { return linkOptions.ports; }
     bool SeveralPorts() const { return Ports().size() > 1; }
     // The settings file the commands read and "find --save" writes.
     QString SettingsPath() const;

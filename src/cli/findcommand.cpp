@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/progressbar.h"
 #include "link/kktsearch.h"
+#include "link/portlist.h"
 #include "link/portnames.h"
 
 namespace {
@@ -60,8 +61,9 @@ int CmdFind(TCliContext& ctx, const QStringList& words)
     if (!args)
         return exit;
     QStringList ports = GetCOM_Loop();
-    if (args->has(QStringLiteral("--ports")) && !SplitList(args->value(QStringLiteral("--ports")), ports))
-        return ctx.UsageError(QStringLiteral("find: --ports: пустое имя порта в списке"));
+    QString error;
+    if (args->has(QStringLiteral("--ports")) && !ReadPortList(args->value(QStringLiteral("--ports")), ports, error))
+        return ctx.UsageError(QStringLiteral("find: --ports: ") + error);
     QList<int32_t> speeds = KktLineSpeeds();
     if (args->has(QStringLiteral("--speeds"))) {
         if (const QString error = ParseSpeeds(args->value(QStringLiteral("--speeds")), speeds); !error.isEmpty())
@@ -78,8 +80,9 @@ int CmdFind(TCliContext& ctx, const QStringList& words)
             bar.Show(search.percent());
     }
     const QList<KktPortReport> found = search.found();
+    // Over raw TCP the device server sets the speed: "-" stands in its place.
     for (const KktPortReport& hit : found)
-        ctx.out << hit.port << ' ' << hit.speed << '\n';
+        ctx.out << hit.port << ' ' << (hit.speed > 0 ? QString::number(hit.speed) : QStringLiteral("-")) << '\n';
     ctx.out.flush();
     if (found.isEmpty()) {
         PrintNotFound(ctx, ports, search);
@@ -89,7 +92,8 @@ int CmdFind(TCliContext& ctx, const QStringList& words)
         // As "Применить" and closing the window: the port and speed found, the rest as loaded.
         TStructSetting sett = ctx.session.StructSett;
         sett.PortSett.Name = found.first().port;
-        sett.PortSett.Speed = found.first().speed;
+        if (found.first().speed > 0)
+            sett.PortSett.Speed = found.first().speed;
         if (!SaveIniSettings(ctx.SettingsPath(), sett))
             return ctx.FileError(ctx.SettingsPath(), QStringLiteral("не удалось записать файл настроек"));
     }

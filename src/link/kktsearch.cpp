@@ -1,5 +1,7 @@
 #include "link/kktsearch.h"
 
+#include "link/netaddress.h"
+
 #include <algorithm>
 
 int ProbeTimeOutMs(int32_t speed)
@@ -8,6 +10,21 @@ int ProbeTimeOutMs(int32_t speed)
         return kProbeMarginMs;
     const int64_t bits = int64_t(kProbeRequestBytes + kProbeAnswerBytes) * 10;
     return int((bits * 1000 + speed - 1) / speed) + kProbeMarginMs;
+}
+
+QList<int32_t> ProbeSpeeds(const QString& port, const QList<int32_t>& speeds)
+{
+    if (speeds.isEmpty() || !IsRawTcpPortName(port))
+        return speeds;
+    return {0};
+}
+
+int ProbeTimeOutMs(const QString& port, int32_t speed)
+{
+    if (!IsNetworkPortName(port))
+        return ProbeTimeOutMs(speed);
+    // The server's own speed may be the lowest there is.
+    return ProbeTimeOutMs(speed > 0 ? speed : KktLineSpeeds().front()) + kNetworkProbeMarginMs;
 }
 
 const QList<int32_t>& KktLineSpeeds()
@@ -44,7 +61,8 @@ QString PortVerdictText(const KktPortReport& r)
 {
     switch (r.verdict) {
     case KktPortVerdict::Found:
-        return QStringLiteral("ККТ отвечает на скорости %1").arg(r.speed);
+        return r.speed > 0 ? QStringLiteral("ККТ отвечает на скорости %1").arg(r.speed)
+                           : QStringLiteral("ККТ отвечает на скорости, заданной на сервере портов");
     case KktPortVerdict::Missing:
         return r.probes > 1 ? WithSystemText(QStringLiteral("пропал во время поиска (устройство отключено?)"), r)
                             : QStringLiteral("не открывается: ")
@@ -52,12 +70,18 @@ QString PortVerdictText(const KktPortReport& r)
     case KktPortVerdict::Busy:
         return r.probes > 1
             ? WithSystemText(QStringLiteral("не открывается: порт занят другой программой с середины поиска"), r)
-            : QStringLiteral("не открывается: ") + PortOpenFailureText(PortOpenFailure::Busy, r.systemText);
+            : QStringLiteral("не открывается: ")
+                + PortOpenFailureText(r.openFailure == PortOpenFailure::None ? PortOpenFailure::Busy : r.openFailure,
+                                      r.systemText);
+    case KktPortVerdict::Unreachable:
+        return QStringLiteral("не открывается: ") + PortOpenFailureText(r.openFailure, r.systemText);
     case KktPortVerdict::Denied:
         return QStringLiteral("не открывается: ") + PortOpenFailureText(PortOpenFailure::Denied, r.systemText);
     case KktPortVerdict::Refused:
         return QStringLiteral("не открывается: ") + PortOpenFailureText(PortOpenFailure::Settings, r.systemText);
     case KktPortVerdict::Silent:
+        if (IsRawTcpPortName(r.port))
+            return QStringLiteral("молчит (ККТ нет, у неё другой номер ККМ или другая скорость на сервере портов)");
         return QStringLiteral("молчит на всех скоростях (ККТ нет или у неё другой номер ККМ)");
     case KktPortVerdict::Noise:
         return QStringLiteral("приходят байты, но не ответ ККТ: подключено устройство с другим протоколом или помехи");
@@ -70,8 +94,12 @@ QString PortVerdictText(const KktPortReport& r)
 KktSearch::KktSearch(KktLink& link, const QStringList& ports, const QList<int32_t>& speeds, int32_t numKkt)
     : m_link(link), m_speeds(SearchSpeedOrder(speeds)), m_numKkt(numKkt)
 {
-    for (const QString& port : ports)
-        m_reports.append({port});
+    for (const QString& port : ports) {
+        KktPortReport report;
+        report.port = port;
+        m_reports.append(report);
+        m_portSpeeds.append(ProbeSpeeds(port, m_speeds));
+    }
 }
 
 bool KktSearch::finished() const
@@ -86,7 +114,7 @@ QString KktSearch::nextPort() const
 
 int32_t KktSearch::nextSpeed() const
 {
-    return finished() ? 0 : m_speeds[m_speed];
+    return finished() ? 0 : speedsOf(m_port)[m_speed];
 }
 
 bool KktSearch::Step()
@@ -96,8 +124,9 @@ bool KktSearch::Step()
     KktPortReport& port = m_reports[m_port];
     KktLinkArgs args;
     args.port = port.port;
-    args.speed = m_speeds[m_speed];
-    args.timeOut = ProbeTimeOutMs(args.speed);
+    const QList<int32_t>& speeds = speedsOf(m_port);
+    args.speed = speeds[m_speed] > 0 ? speeds[m_speed] : m_speeds.first();  // raw TCP: not sent
+    args.timeOut = ProbeTimeOutMs(port.port, speeds[m_speed]);
     args.numKkt = m_numKkt;
 
     // A probe is the search's business, not a command of the window: whoever watches the link's
@@ -117,7 +146,7 @@ bool KktSearch::Step()
     };
     if (!probe.linkFailed) {
         port.verdict = KktPortVerdict::Found;
-        port.speed = args.speed;
+        port.speed = speeds[m_speed];
         port.status = probe.result;
         m_waitedMs += args.timeOut;
         nextPort();
@@ -125,18 +154,22 @@ bool KktSearch::Step()
     }
     if (probe.result == KKT_PORT_FAILED) {
         port.systemText = probe.openError;
+        port.openFailure = probe.openFailure;
         if (probe.openFailure == PortOpenFailure::Settings) {
             // A speed the adapter cannot do says nothing of the others.
-            if (++m_speed >= m_speeds.size()) {
+            if (++m_speed >= speeds.size()) {
                 port.verdict = m_sawBytes ? KktPortVerdict::Noise : KktPortVerdict::Refused;
                 nextPort();
             }
             return true;
         }
         // Opening does not depend on the speed: the other speeds would fail the same way.
-        port.verdict = probe.openFailure == PortOpenFailure::Missing ? KktPortVerdict::Missing
-            : probe.openFailure == PortOpenFailure::Denied           ? KktPortVerdict::Denied
-                                                                     : KktPortVerdict::Busy;
+        switch (probe.openFailure) {
+        case PortOpenFailure::Missing: port.verdict = KktPortVerdict::Missing; break;
+        case PortOpenFailure::Denied: port.verdict = KktPortVerdict::Denied; break;
+        case PortOpenFailure::Busy: port.verdict = KktPortVerdict::Busy; break;
+        default: port.verdict = IsNetworkPortName(port.port) ? KktPortVerdict::Unreachable : KktPortVerdict::Busy;
+        }
         nextPort();
         return true;
     }
@@ -150,7 +183,7 @@ bool KktSearch::Step()
         const int byteMs = (10 * 1000 + args.speed - 1) / args.speed;
         m_link.DrainKktPort(args, 2 * byteMs + kAdapterLatencyMs, ProbeTimeOutMs(KktLineSpeeds().front()));
     }
-    if (++m_speed >= m_speeds.size()) {
+    if (++m_speed >= speeds.size()) {
         port.verdict = m_sawBytes ? KktPortVerdict::Noise : KktPortVerdict::Silent;
         nextPort();
     }
@@ -159,17 +192,11 @@ bool KktSearch::Step()
 
 int64_t KktSearch::remainingMs() const
 {
-    int64_t all = 0;
-    for (int32_t s : m_speeds)
-        all += ProbeTimeOutMs(s);
     int64_t left = 0;
     for (int p = m_port; p < m_reports.size(); ++p) {
-        if (p > m_port) {
-            left += all;
-            continue;
-        }
-        for (int s = m_speed; s < m_speeds.size(); ++s)
-            left += ProbeTimeOutMs(m_speeds[s]);
+        const QList<int32_t>& speeds = speedsOf(p);
+        for (int s = p == m_port ? m_speed : 0; s < speeds.size(); ++s)
+            left += ProbeTimeOutMs(m_reports[p].port, speeds[s]);
     }
     return left;
 }

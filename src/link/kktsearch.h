@@ -21,6 +21,16 @@ constexpr int kProbeAnswerBytes = 31;   // status answer
 // margin: the read time-out of one probe.
 int ProbeTimeOutMs(int32_t speed);
 
+// A register on the network adds the round trips to its device server (the connect, the telnet
+// negotiation, the frames): a VPN's round trip or two on top of the line time.
+constexpr int kNetworkProbeMarginMs = 300;
+
+// The speeds a port is probed at: every one of `speeds` (in search order) for a serial or RFC 2217
+// port; over raw TCP the device server sets the line, so one probe, at speed 0.
+QList<int32_t> ProbeSpeeds(const QString& port, const QList<int32_t>& speeds);
+// The read time-out of one probe of `port` at `speed` (0: the device server's own, whatever it is).
+int ProbeTimeOutMs(const QString& port, int32_t speed);
+
 // The speeds a register can be set to, low to high, as the link dialog lists them.
 const QList<int32_t>& KktLineSpeeds();
 
@@ -35,6 +45,7 @@ enum class KktPortVerdict {
     Busy,     // the port could not be opened: another program holds it
     Denied,   // the port could not be opened: the system refuses this user access to it
     Refused,  // the port opened but refused the line settings at every speed
+    Unreachable,  // a network port: no connection (see openFailure)
     Silent,   // not a byte at any speed
     Noise,    // bytes came, but never a valid answer: something there does not speak this protocol
     Unsearched,  // the search was stopped before it got to this port
@@ -43,10 +54,11 @@ enum class KktPortVerdict {
 struct KktPortReport {
     QString port;
     KktPortVerdict verdict = KktPortVerdict::Unsearched;
-    int32_t speed = 0;        // Found: the speed it answered at
+    int32_t speed = 0;        // Found: the speed it answered at; 0 over raw TCP (the server's)
     KktResult status = KKT_OK;  // Found: the register's status byte
     int probes = 0;           // probes made on this port
     QString systemText;       // Missing, Busy, Denied, Refused: the system's own words
+    PortOpenFailure openFailure = PortOpenFailure::None;  // Busy, Unreachable: why it did not open
 };
 
 // The reason in words, for the user ("не открывается: ...").
@@ -80,12 +92,15 @@ public:
 private:
     int64_t remainingMs() const;
 
+    const QList<int32_t>& speedsOf(int port) const { return m_portSpeeds[port]; }
+
     KktLink& m_link;
     QList<int32_t> m_speeds;
+    QList<QList<int32_t>> m_portSpeeds;  // per port: ProbeSpeeds
     int32_t m_numKkt;
     QList<KktPortReport> m_reports;
     int m_port = 0;   // index into m_reports of the port being probed
-    int m_speed = 0;  // index into m_speeds of its next speed
+    int m_speed = 0;  // index into its speeds of the next one
     bool m_sawBytes = false;
     bool m_stopped = false;
     int64_t m_waitedMs = 0;

@@ -89,6 +89,13 @@ bool ParseNetPortName(const QString& name, NetPortAddress& address, QString& err
     return true;
 }
 
+bool IsRawTcpPortName(const QString& name)
+{
+    NetPortAddress address;
+    QString error;
+    return IsNetworkPortName(name) && ParseNetPortName(name, address, error) && address.kind == NetPortKind::Tcp;
+}
+
 QString NetPortName(const NetPortAddress& address)
 {
     const QString scheme = address.kind == NetPortKind::Tcp ? kTcpScheme : kRfc2217Scheme;

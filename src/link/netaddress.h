@@ -21,5 +21,8 @@ bool IsNetworkPortName(const QString& name);
 // Checks a network port name; false with `error` naming what is wrong ("не указан порт", ...).
 bool ParseNetPortName(const QString& name, NetPortAddress& address, QString& error);
 
+// A valid tcp:// name: the device server, not the link, sets the line's speed.
+bool IsRawTcpPortName(const QString& name);
+
 // The name of an address as the user writes and stores it.
 QString NetPortName(const NetPortAddress& address);

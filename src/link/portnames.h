@@ -9,6 +9,10 @@
 // The device path a port name is opened by.
 QString ResolvePortPath(const QString& name);
 
+// One text for every name of one serial port, as the system resolves names ("com3" and "COM3" on
+// Windows; a link and its target elsewhere): two ports with the same key are one.
+QString DevicePortKey(const QString& name);
+
 // The machine's serial ports in ascending order, busy ones included (then, where simulators can be
 // published, the published simulators).
 QStringList GetCOM_Loop();

@@ -1,10 +1,12 @@
 #include "whole/fleet.h"
 
+#include "link/netaddress.h"
 #include "link/portnames.h"
 #include "text/messageline.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <thread>
 #include <vector>
 
@@ -41,12 +43,11 @@ QString RepeatedPort(const QStringList& ports)
 {
     QStringList seen;
     for (const QString& port : ports) {
-        const QString path = ResolvePortPath(port);
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        QString key = canonical.isEmpty() ? path : canonical;
-#ifdef Q_OS_WIN
-        key = key.toUpper();  // "com3" and "COM3" are one port there
-#endif
+        NetPortAddress address;
+        QString error;
+        const QString key = IsNetworkPortName(port) && ParseNetPortName(port, address, error)
+            ? NetPortName(address).toLower()
+            : DevicePortKey(port);
         if (seen.contains(key))
             return port;
         seen << key;
@@ -58,7 +59,12 @@ QString FleetFileName(const QString& pattern, const KktLinkArgs& link, const QSt
 {
     QString name = pattern;
     name.replace(QStringLiteral("{serial}"), serial.isEmpty() ? QStringLiteral("без-номера") : serial);
-    name.replace(QStringLiteral("{port}"), QFileInfo(link.port).fileName());
+    // A network address keeps its host and port, without the characters no file name may hold.
+    const QString port = IsNetworkPortName(link.port)
+        ? link.port.section(QStringLiteral("://"), 1).replace(QRegularExpression(QStringLiteral("[:\\[\\]/]+")),
+                                                             QStringLiteral("-"))
+        : QFileInfo(link.port).fileName();
+    name.replace(QStringLiteral("{port}"), port);
     return name;
 }
 

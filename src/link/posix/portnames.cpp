@@ -119,6 +119,13 @@ QString ResolvePortPath(const QString& name)
     return QStringLiteral("/dev/") + name;
 }
 
+QString DevicePortKey(const QString& name)
+{
+    const QString path = ResolvePortPath(name);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
 QStringList GetCOM_Loop()
 {
     struct Entry {

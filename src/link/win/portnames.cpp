@@ -40,6 +40,11 @@ QString ResolvePortPath(const QString& name)
     return QStringLiteral("\\\\.\\") + name;
 }
 
+QString DevicePortKey(const QString& name)
+{
+    return ResolvePortPath(name).toUpper();  // "com3" and "COM3" are one port
+}
+
 QStringList GetCOM_Loop()
 {
     QStringList names;
