@@ -99,6 +99,7 @@ TEST_F(FileActionsTest, AFileDialogOpensInTheDocumentsAtFirstThenWhereThatKindWa
     const auto answer = [&](const QString& chosen) {
         return std::make_unique<ModalAnswer<QFileDialog>>([&opened, chosen](QFileDialog& d) {
             opened << d.directory().absolutePath();
+            SaveShot(d, QStringLiteral("file-dialog-%1").arg(opened.size()));
             if (chosen.isEmpty()) {
                 d.reject();
                 return;
