@@ -27,6 +27,11 @@ int ProbeTimeOutMs(const QString& port, int32_t speed)
     return ProbeTimeOutMs(speed > 0 ? speed : KktLineSpeeds().front()) + kNetworkProbeMarginMs;
 }
 
+QString ProbeSpeedText(int32_t speed)
+{
+    return speed > 0 ? QStringLiteral("%1 бод").arg(speed) : QStringLiteral("скорость сервера портов");
+}
+
 const QList<int32_t>& KktLineSpeeds()
 {
     static const QList<int32_t> speeds{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};

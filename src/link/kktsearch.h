@@ -61,6 +61,9 @@ struct KktPortReport {
     PortOpenFailure openFailure = PortOpenFailure::None;  // Busy, Unreachable: why it did not open
 };
 
+// A probe's or a find's speed in words: "115200 бод", or the device server's own for raw TCP.
+QString ProbeSpeedText(int32_t speed);
+
 // The reason in words, for the user ("не открывается: ...").
 QString PortVerdictText(const KktPortReport& report);
 

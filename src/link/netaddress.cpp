@@ -103,3 +103,22 @@ QString NetPortName(const NetPortAddress& address)
                                                                   : address.host;
     return QStringLiteral("%1%2:%3").arg(scheme, host).arg(address.port);
 }
+
+QString ComposeNetPortName(NetPortKind kind, const QString& host, const QString& port)
+{
+    QString h = host.trimmed();
+    if (h.contains(QLatin1Char(':')) && !h.startsWith(QLatin1Char('[')))
+        h = QStringLiteral("[%1]").arg(h);
+    return (kind == NetPortKind::Tcp ? kTcpScheme : kRfc2217Scheme) + h + QLatin1Char(':') + port.trimmed();
+}
+
+QString NetPortDescription(const QString& name)
+{
+    NetPortAddress address;
+    QString error;
+    if (!ParseNetPortName(name, address, error))
+        return error;
+    return address.kind == NetPortKind::Tcp
+        ? QStringLiteral("ККТ в сети (TCP): байты кадра как есть, скорость задаёт сервер портов")
+        : QStringLiteral("ККТ в сети (RFC 2217): скорость и параметры линии задаёт программа");
+}

@@ -26,3 +26,9 @@ bool IsRawTcpPortName(const QString& name);
 
 // The name of an address as the user writes and stores it.
 QString NetPortName(const NetPortAddress& address);
+
+// The name made of a form's fields (an IPv6 host gets its brackets), for ParseNetPortName to check.
+QString ComposeNetPortName(NetPortKind kind, const QString& host, const QString& port);
+
+// What a network port name means, for a tooltip.
+QString NetPortDescription(const QString& name);

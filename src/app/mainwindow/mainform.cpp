@@ -1,6 +1,7 @@
 #include "app/mainwindow/mainform.h"
 
 #include "app/myinifile.h"
+#include "app/netports.h"
 #include "app/programversion.h"
 #include "app/settings.h"
 #include "app/ui/messages.h"
@@ -39,7 +40,7 @@ const QString kSettingsNotSavedText = QStringLiteral(
 
 }  // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), PortLister([] { return ::GetCOM_Loop(); })
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), PortLister([] { return ListedPorts(::GetCOM_Loop(), ProgSettPath()); })
 {
     setWindowTitle(QStringLiteral("Программирование параметров GSM модуля."));
     setMinimumSize(966, 657);
@@ -205,7 +206,9 @@ void TFormMain::RunStartup()
 bool TFormMain::ExecLinkDialog()
 {
     TFormSett dialog(m_session, ArrCom, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    ArrCom = dialog.Ports();  // network ports added or removed there count from now on
+    if (answer != QDialog::Accepted)
         return false;
     // What the user applied (often the port a search found) is kept at once: a crash or a killed
     // session must not lose it. Settings never read are not written over the file.

@@ -72,7 +72,8 @@ void TKktSearchPanel::Step()
 
 void TKktSearchPanel::ShowNext()
 {
-    StatusLabel->setText(QStringLiteral("Поиск: %1, %2 бод...").arg(m_search->nextPort()).arg(m_search->nextSpeed()));
+    StatusLabel->setText(
+        QStringLiteral("Поиск: %1, %2...").arg(m_search->nextPort(), ProbeSpeedText(m_search->nextSpeed())));
 }
 
 void TKktSearchPanel::ShowFound()
@@ -84,8 +85,8 @@ void TKktSearchPanel::ShowFound()
     QStringList lines{QStringLiteral("Найдено:")};
     for (const KktPortReport& hit : found) {
         const QString about = PortDescription(hit.port);
-        lines << QStringLiteral("  %1, %2 бод%3").arg(hit.port).arg(hit.speed)
-                     .arg(about.isEmpty() ? QString() : QStringLiteral(" - ") + about);
+        lines << QStringLiteral("  %1, %2%3").arg(hit.port, ProbeSpeedText(hit.speed),
+                                                   about.isEmpty() ? QString() : QStringLiteral(" - ") + about);
     }
     FoundLabel->setText(lines.join(QLatin1Char('\n')));
     FoundLabel->show();

@@ -1,10 +1,13 @@
 #include "app/ui/settform.h"
 
 #include "app/session.h"
+#include "app/netports.h"
 #include "app/ui/messages.h"
+#include "app/ui/netportform.h"
 #include "app/ui/searchpanel.h"
 #include "text/conversion.h"
 #include "link/linkchecktexts.h"
+#include "link/netaddress.h"
 #include "link/portnames.h"
 
 #include <QApplication>
@@ -44,6 +47,7 @@ TFormSett::TFormSett(KktSession& session, const QStringList& ports, QWidget* par
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // a network address is long
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->addItems(SettSpeeds());
     Edit1 = new QLineEdit(QStringLiteral("0"), Panel1);
@@ -51,6 +55,8 @@ TFormSett::TFormSett(KktSession& session, const QStringList& ports, QWidget* par
     Button3 = new QPushButton(QStringLiteral("Проверить связь с ККТ"), Panel1);
     Button4 = new QPushButton(QStringLiteral("Найти ККТ"), Panel1);
     Button4->setToolTip(QStringLiteral("Опросить все порты списка на всех скоростях"));
+    btnNetPort = new QPushButton(QStringLiteral("Сетевой порт…"), Panel1);
+    btnNetPort->setToolTip(QStringLiteral("Добавить в список адрес ККТ в сети (TCP или RFC 2217) или удалить его"));
     SearchPanel = new TKktSearchPanel(session.Link, Panel1);
     Button2 = new QPushButton(QStringLiteral("Применить"), this);
     Button1 = new QPushButton(QStringLiteral("Отмена"), this);
@@ -71,6 +77,7 @@ TFormSett::TFormSett(KktSession& session, const QStringList& ports, QWidget* par
         grid->addWidget(field, row, 1);
     };
     addRow(0, QStringLiteral("COM порт:"), ComboBox1);
+    grid->addWidget(btnNetPort, 0, 2);
     addRow(1, QStringLiteral("Скорость:"), ComboBox2);
     addRow(2, QStringLiteral("Тайм-аут:"), Edit1);
     addRow(3, QStringLiteral("Номер ККМ:"), Edit2);
@@ -82,8 +89,8 @@ TFormSett::TFormSett(KktSession& session, const QStringList& ports, QWidget* par
     linkButtons->setSpacing(6);
     linkButtons->addWidget(Button3);
     linkButtons->addWidget(Button4);
-    grid->addLayout(linkButtons, 4, 0, 1, 2);
-    grid->addWidget(SearchPanel, 5, 0, 1, 2);
+    grid->addLayout(linkButtons, 4, 0, 1, 3);
+    grid->addWidget(SearchPanel, 5, 0, 1, 3);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -98,7 +105,8 @@ TFormSett::TFormSett(KktSession& session, const QStringList& ports, QWidget* par
     // "Применить" comes first, the way the user finishes the dialog.
     setTabOrder(Button2, Button1);
     setTabOrder(Button1, ComboBox1);
-    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox1, btnNetPort);
+    setTabOrder(btnNetPort, ComboBox2);
     setTabOrder(ComboBox2, Edit1);
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Button3);
@@ -113,6 +121,7 @@ TFormSett::TFormSett(KktSession& session, const QStringList& ports, QWidget* par
     connect(Button2, &QPushButton::clicked, this, &TFormSett::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFormSett::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TFormSett::Button4Click);
+    connect(btnNetPort, &QPushButton::clicked, this, &TFormSett::NetPortClick);
     connect(SearchPanel, &TKktSearchPanel::FirstFound, this, &TFormSett::SearchFirstFound);
     connect(SearchPanel, &TKktSearchPanel::Finished, this, &TFormSett::SearchFinished);
     // The device behind the chosen port, as far as the system knows it.
@@ -147,10 +156,7 @@ void TFormSett::showEvent(QShowEvent* event)
 void TFormSett::FormShow()
 {
     const TStructSetting& sett = m_session.StructSett;
-    ComboBox1->clear();
-    ComboBox1->addItems(m_ports);
-    for (int i = 0; i < m_ports.size(); ++i)
-        ComboBox1->setItemData(i, PortDescription(m_ports[i]), Qt::ToolTipRole);
+    FillPorts();
     ComboBox1->setCurrentIndex(m_ports.indexOf(sett.PortSett.Name));  // exact, case-sensitive; -1 when absent
     ComboBox2->setCurrentIndex(SettSpeeds().indexOf(QString::number(sett.PortSett.Speed)));
     Edit1->setText(QString::number(sett.PortSett.TimeOut));
@@ -161,6 +167,32 @@ void TFormSett::FormShow()
         Button2->setFocus();
     else
         Button2->setEnabled(false);
+}
+
+void TFormSett::FillPorts()
+{
+    ComboBox1->clear();
+    ComboBox1->addItems(m_ports);
+    for (int i = 0; i < m_ports.size(); ++i) {
+        const QString about = IsNetworkPortName(m_ports[i]) ? NetPortDescription(m_ports[i]) : PortDescription(m_ports[i]);
+        ComboBox1->setItemData(i, about, Qt::ToolTipRole);
+    }
+}
+
+void TFormSett::NetPortClick()
+{
+    TFormNetPort dialog(ProgSettPath(), this);
+    dialog.exec();
+    const QString chosen = dialog.added().isEmpty() ? ComboBox1->currentText() : dialog.added();
+    QStringList ports;
+    for (const QString& port : m_ports)
+        if (!IsNetworkPortName(port))
+            ports << port;
+    m_ports = ListedPorts(ports, ProgSettPath());
+    FillPorts();
+    ComboBox1->setCurrentIndex(m_ports.indexOf(chosen));
+    if (!dialog.added().isEmpty())
+        ComboBox1Change();  // a new choice, as if the user had made it in the list
 }
 
 void TFormSett::ComboBox1Change()
@@ -272,9 +304,11 @@ void TFormSett::Button4Click()
 
 void TFormSett::SearchFirstFound(const QString& port, int32_t speed)
 {
-    // The user still confirms with "Применить".
+    // The user still confirms with "Применить". Over raw TCP the device server sets the speed: the
+    // speed field stays as it was.
     ComboBox1->setCurrentIndex(m_ports.indexOf(port));
-    ComboBox2->setCurrentIndex(SettSpeeds().indexOf(QString::number(speed)));
+    if (speed > 0)
+        ComboBox2->setCurrentIndex(SettSpeeds().indexOf(QString::number(speed)));
 }
 
 void TFormSett::SearchFinished(bool stopped)
@@ -312,7 +346,8 @@ void TFormSett::SetSearching(bool searching)
 {
     for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
                        static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Button1),
-                       static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3)})
+                       static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3),
+                       static_cast<QWidget*>(btnNetPort)})
         w->setEnabled(!searching);
     Button4->setText(searching ? QStringLiteral("Остановить поиск") : QStringLiteral("Найти ККТ"));
 }

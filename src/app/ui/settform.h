@@ -28,10 +28,13 @@ public:
     QPushButton* Button2 = nullptr;  // "Применить"
     QPushButton* Button3 = nullptr;  // "Проверить связь с ККТ"
     QPushButton* Button4 = nullptr;  // "Найти ККТ" / "Остановить поиск"
+    QPushButton* btnNetPort = nullptr;  // "Сетевой порт…"
     TKktSearchPanel* SearchPanel = nullptr;
 
     // The fields as they stand now.
     TSettFields Fields() const;
+    // The port list as it stands now: the one given, with the network ports added or removed here.
+    const QStringList& Ports() const { return m_ports; }
 
 public Q_SLOTS:
     void FormShow();
@@ -43,6 +46,7 @@ public Q_SLOTS:
     void Button2Click();
     void Button3Click();
     void Button4Click();
+    void NetPortClick();
     // Closing the dialog stops a search under way.
     void reject() override;
 
@@ -55,6 +59,7 @@ private:
     void SearchFirstFound(const QString& port, int32_t speed);
     void SearchFinished(bool stopped);
     void SetSearching(bool searching);
+    void FillPorts();
 
     // The fields as they were when the search began: a stopped search puts them back.
     struct BeforeSearch {

@@ -8,6 +8,7 @@
 #include "files/workbook.h"
 #include "link/framedump.h"
 #include "link/kktsearch.h"
+#include "link/netaddress.h"
 #include "whole/fleetjobs.h"
 #include "whole/fleetsearch.h"
 
@@ -142,7 +143,12 @@ void TFleetDialog::AddRegister(const KktLinkArgs& link, const QString& serial)
     tick->setCheckState(Qt::Checked);
     lstRegisters->setItem(row, kTick, tick);
     lstRegisters->setItem(row, kPort, new QTableWidgetItem(link.port));
-    lstRegisters->setItem(row, kSpeed, new QTableWidgetItem(QString::number(link.speed)));
+    // A register behind a raw TCP port runs at its device server's speed, which the link does not set.
+    const bool serverSpeed = IsRawTcpPortName(link.port);
+    auto* speed = new QTableWidgetItem(serverSpeed ? QStringLiteral("сервер") : QString::number(link.speed));
+    speed->setData(Qt::UserRole, link.speed);
+    speed->setToolTip(ProbeSpeedText(serverSpeed ? 0 : link.speed));
+    lstRegisters->setItem(row, kSpeed, speed);
     lstRegisters->setItem(row, kSerial, new QTableWidgetItem(serial.isEmpty() ? QStringLiteral("-") : serial));
     auto* bar = new QProgressBar(lstRegisters);
     bar->setRange(0, 100);
@@ -169,7 +175,8 @@ void TFleetDialog::SearchFinished()
     for (const KktPortReport& found : SearchPanel->Search()->found()) {
         KktLinkArgs link = m_session.LinkArgs();
         link.port = found.port;
-        link.speed = found.speed;
+        if (found.speed > 0)  // over raw TCP the server's; the settings' speed stands in, never sent
+            link.speed = found.speed;
         AddRegister(link, ReadSerial(m_session.Link, link));
     }
     btnWrite->setEnabled(true);
@@ -225,7 +232,7 @@ bool TFleetDialog::Start()
             continue;
         KktLinkArgs link = m_session.LinkArgs();
         link.port = lstRegisters->item(r, kPort)->text();
-        link.speed = lstRegisters->item(r, kSpeed)->text().toInt();
+        link.speed = lstRegisters->item(r, kSpeed)->data(Qt::UserRole).toInt();
         links << link;
         ports << link.port;
         m_runRows << r;

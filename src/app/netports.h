@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Registers on the network, as the user added them in the link dialog: kept in "ProgSett.ini" in a
+// section of the program's own ("NET_PORTS": Count, Port1..PortN), listed after the serial ports.
+
+// The addresses kept; an unreadable file or a malformed entry gives nothing for it.
+QStringList LoadNetPorts(const QString& iniPath);
+// Keeps the file's other sections; false when it cannot be written (old content kept).
+bool SaveNetPorts(const QString& iniPath, const QStringList& ports);
+
+// The port list of the link dialog: the system's serial ports, then the kept addresses.
+QStringList ListedPorts(const QStringList& serialPorts, const QString& iniPath);
