@@ -57,6 +57,8 @@ start_register 18 CHECKSUM --fault "checksum 1000000"
 start_register 19 BUSY --fault "repeat 21 1000000"
 start_register 20 VANISH --fault "close 1"
 link_port 21 /dev/null NOTSERIAL       # opens, but is no serial line
+start_register 24 NET_TCP
+start_register 25 NET_RFC2217
 export KKT_COM_MISSING=COM22           # no device at all
 
 # The scanner sends every line the tests append to its input file.
@@ -72,3 +74,28 @@ link_port 23 "$(sed -n '1s/.*(\(.*\)).*/\1/p' "$work/out-scanner")" SCANNER
 export KKT_SCANNER_INPUT="Z:${work//\//\\}\\scanner-input"
 export KKT_SOURCE_DIR="Z:${root//\//\\}"
 
+
+# The two NET registers behind the real ser2net on 127.0.0.1 as well, raw TCP and RFC 2217, on free
+# ports; a third free port stays closed.
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+tcp_port=$(free_port) rfc_port=$(free_port) closed_port=$(free_port)
+cat > "$work/ser2net.yaml" <<EOF
+connection: &tcp
+  accepter: tcp,127.0.0.1,$tcp_port
+  connector: serialdev,$(head -n1 "$work/out-NET_TCP"),115200n81,local
+  options:
+    chardelay: false
+connection: &rfc2217
+  accepter: telnet(rfc2217),tcp,127.0.0.1,$rfc_port
+  connector: serialdev,$(head -n1 "$work/out-NET_RFC2217"),115200n81,local
+  options:
+    chardelay: false
+EOF
+ser2net -n -u -c "$work/ser2net.yaml" -P "$work/ser2net.pid" > "$work/ser2net.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$rfc_port") 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$tcp_port") 2>/dev/null && break
+  sleep 0.05
+done
+export KKT_NET_TCP="tcp://127.0.0.1:$tcp_port" KKT_NET_RFC2217="rfc2217://127.0.0.1:$rfc_port"
+export KKT_NET_CLOSED="tcp://127.0.0.1:$closed_port"

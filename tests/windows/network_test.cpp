@@ -1,0 +1,94 @@
+// Registers behind the real ser2net on 127.0.0.1, reached through Winsock: the command line's own
+// program over raw TCP and RFC 2217, a goods item whose bytes include 0xFF, and a closed address.
+// Each simulator is also a COM port, so what went over the network is read back over the line.
+#include "sevencommands.h"
+#include "winenv.h"
+
+#include "link/kktlink.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+KktLinkArgs Args(const QString& port)
+{
+    KktLinkArgs args;
+    args.port = port;
+    args.speed = 115200;
+    args.timeOut = 2000;
+    args.numKkt = 1;
+    return args;
+}
+
+struct Exit {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// kkt-cli.exe as a user runs it.
+Exit Cli(const QStringList& words)
+{
+    static QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("ProgSett.ini"));
+    QFile(settings).open(QIODevice::WriteOnly);
+    QProcess cli;
+    cli.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kkt-cli.exe")),
+              QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--speed"), QStringLiteral("115200"),
+                          QStringLiteral("--number"), QStringLiteral("1")} + words);
+    Exit e;
+    if (!cli.waitForFinished(60000))
+        return e;
+    e.code = cli.exitCode();
+    e.out = QString::fromUtf8(cli.readAllStandardOutput());
+    e.err = QString::fromUtf8(cli.readAllStandardError());
+    return e;
+}
+
+}  // namespace
+
+TEST(WinNetwork, TheCommandLineReachesRegistersBehindSer2netOverBothKindsAndNamesAClosedAddress)
+{
+    const QString tcp = WinEnv("KKT_NET_TCP"), rfc2217 = WinEnv("KKT_NET_RFC2217"), closed = WinEnv("KKT_NET_CLOSED");
+    REQUIRE_ENV(tcp);
+    REQUIRE_ENV(rfc2217);
+    REQUIRE_ENV(closed);
+    for (const QString& address : {tcp, rfc2217}) {
+        const Exit status = Cli({QStringLiteral("--port"), address, QStringLiteral("status")});
+        EXPECT_EQ(status.code, 0) << address.toStdString() << ": " << status.err.toStdString();
+    }
+    const Exit find = Cli({QStringLiteral("find"), QStringLiteral("--ports"), QStringList{closed, rfc2217, tcp}.join(u',')});
+    EXPECT_EQ(find.code, 0) << find.err.toStdString();
+    EXPECT_EQ(find.out, QStringLiteral("%1 115200\n%2 -\n").arg(rfc2217, tcp));
+    const Exit refused = Cli({QStringLiteral("--port"), closed, QStringLiteral("status")});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("по адресу никто не принимает соединения"))) << refused.err.toStdString();
+}
+
+TEST(WinNetwork, AGoodsItemWithFfBytesWrittenOverTheNetworkReadsBackOverTheLine)
+{
+    const QString rfc2217 = WinEnv("KKT_NET_RFC2217"), line = ComPort("NET_RFC2217");
+    REQUIRE_ENV(rfc2217);
+    REQUIRE_ENV(line);
+    KktLink link;
+    EXPECT_EQ(SevenCommandsTranscript(link, Args(rfc2217)), ExpectedSevenCommandsTranscript(WinEnv("KKT_SOURCE_DIR")));
+    KktGoodsItem item;
+    item.name = QStringLiteral("Варенье яблочное, я");
+    item.barcode = QStringLiteral("9999999999999");  // FF 9F 72 4E 18 09 on the wire
+    item.price = QStringLiteral("35050");
+    item.section = QStringLiteral("1");
+    item.quantity = QStringLiteral("1000");
+    uint16_t code = 11;
+    ASSERT_EQ(link.KktGoods(Args(rfc2217), KKT_WRITE, code, item), KKT_OK);
+    KktGoodsItem back;
+    code = 11;
+    ASSERT_EQ(link.KktGoods(Args(line), KKT_READ, code, back), KKT_OK);
+    EXPECT_EQ(back.name, item.name);
+    EXPECT_EQ(back.barcode, item.barcode);
+    EXPECT_EQ(back.price, item.price);
+}
