@@ -4,6 +4,8 @@
 
 #include "link/kktlink.h"
 #include "link/netaddress.h"
+#include "samplegrid.h"
+#include "tables/tablerun.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -166,4 +168,22 @@ TEST_F(Ser2netLink, EveryRefusalIsNamedAndNothingIsSent)
     // A name is tried at every address it has: ser2net listens on 127.0.0.1 only, "localhost" may
     // resolve to ::1 first.
     EXPECT_EQ(Status(QStringLiteral("tcp://localhost:%1").arg(server.port(0))).result, KKT_OK);
+}
+
+TEST_F(Ser2netLink, AServerGoneMidRunStopsTheRunWithItsReasonAndNoHang)
+{
+    ASSERT_TRUE(sim.started() && simRfc.started() && server.started());
+    TRunHooks hooks;
+    hooks.entryDone = [this](int row) {
+        if (row == 5)
+            server.stop();
+    };
+    TGridData goods = InitGrid(TableId::Goods);
+    for (int row = 1; row <= 40; ++row)
+        FillSampleRow(TableId::Goods, goods, row);
+    const TRunResult result = WriteTable(TableId::Goods, goods, 1, 40, link, Through(rfc2217()), hooks);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.entriesDone, 5);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("Товар номер 6"))) << qPrintable(result.message);
+    EXPECT_EQ(Status(rfc2217()).openFailure, PortOpenFailure::Refused);
 }
