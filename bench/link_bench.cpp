@@ -2,7 +2,7 @@
 
 #include "link/kktlink.h"
 #include "link/ui/udebugkkt.h"
-#include "sim/simptyserver.h"
+#include "sim/posix/simptyserver.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -2,7 +2,9 @@
 # and its widgets under ui/ (library kkt_<name>_ui). Files named main.cpp belong to programs.
 # Code for one operating system sits in posix/ or win/ and is named, file by file, in the POSIX or
 # WINDOWS list: nothing there is compiled for the other system by accident. POSIX_LIBS and
-# WINDOWS_LIBS are what that code links with.
+# WINDOWS_LIBS are what that code links with. The rule holds in a folder built for one system only
+# as well: the simulator needs pseudo-terminals and is built where they exist, yet its code that calls
+# the system directly sits in sim/posix/, so the rest of it reads as the system-free code it is.
 function(kkt_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS;LIBS;POSIX;WINDOWS;POSIX_LIBS;WINDOWS_LIBS" ${ARGN})
   file(GLOB core_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

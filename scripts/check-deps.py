@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that each library of src/ declares exactly the project libraries its code includes from.
+"""Checks that the code of src/ keeps to its floors and that each library declares what it includes.
 
     scripts/check-deps.py          # prints what is wrong, exits 1 when anything is
+
+The folders of src/ stand on the levels of LEVELS, lowest first; folders on one level do not use each
+other. A folder's widgets (ui/) stand just above its own core and below the next level, so they may
+use a peer's core but not a peer's widgets. An include from a folder into one that stands as high or
+higher is reported with its file and line; so is a folder that has no level.
 
 Each folder src/NAME declares, in its CMakeLists.txt, `kkt_subsystem(NAME DEPS ... UI_DEPS ...)`:
 its core code (the folder itself, posix/, win/) is library kkt_NAME, its widgets (ui/) kkt_NAME_ui.
@@ -20,6 +25,48 @@ SRC = os.path.join(ROOT, "src")
 CALL = re.compile(r"kkt_subsystem\((\w+)(.*?)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(\w+)/(ui/)?[^"]+"', re.M)
 KEYWORDS = {"DEPS", "UI_DEPS", "LIBS", "POSIX", "WINDOWS", "POSIX_LIBS", "WINDOWS_LIBS"}
+LEVELS = [
+    ["text"],
+    ["link"],
+    ["app"],  # the settings base: ini document, settings, session, messages, wait window
+    ["tables"],  # with the register model that the tables' and the module's frames hold
+    ["module", "fiscal", "scanner"],
+    ["files"],
+    ["whole"],
+    ["cli", "window", "sim"],  # the programs
+]
+LEVEL = {name: i for i, names in enumerate(LEVELS) for name in names}
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s+"(\w+)/(ui/)?[^"]+"')
+
+
+def height(folder, widgets):
+    """Where a folder's core (or its widgets, just above it) stands."""
+    return 2 * LEVEL[folder] + (1 if widgets else 0)
+
+
+def upward_includes():
+    """Every include into a folder that stands as high as the includer or higher, with file and line."""
+    problems = []
+    for folder in sorted(os.listdir(SRC)):
+        top = os.path.join(SRC, folder)
+        if not os.path.isdir(top):
+            continue
+        if folder not in LEVEL:
+            problems.append("src/%s has no level in LEVELS" % folder)
+            continue
+        for root, _, names in sorted(os.walk(top)):
+            widgets = os.path.relpath(root, top).split(os.sep)[0] == "ui"
+            for entry in sorted(n for n in names if n.endswith((".cpp", ".h"))):
+                path = os.path.join(root, entry)
+                for number, line in enumerate(open(path, encoding="utf-8"), 1):
+                    match = INCLUDE_LINE.match(line)
+                    if not match or match.group(1) == folder or match.group(1) not in LEVEL:
+                        continue
+                    other, other_widgets = match.group(1), bool(match.group(2))
+                    if height(other, other_widgets) >= height(folder, widgets):
+                        problems.append("%s:%d: includes %s%s, which stands as high or higher"
+                                        % (os.path.relpath(path, ROOT), number, other, "/ui" if other_widgets else ""))
+    return problems
 
 
 def declared(cmake_text):
@@ -61,7 +108,7 @@ def included(files, own):
 
 
 def check():
-    problems = []
+    problems = upward_includes()
     subsystems = {}
     for entry in sorted(os.listdir(SRC)):
         cmake = os.path.join(SRC, entry, "CMakeLists.txt")

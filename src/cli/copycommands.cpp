@@ -2,7 +2,7 @@
 #include "cli/fleetrun.h"
 #include "cli/registerfiles.h"
 #include "cli/progressbar.h"
-#include "files/fleetbackup.h"
+#include "whole/fleetbackup.h"
 #include "files/gridfill.h"
 #include "files/workbook.h"
 #include "tables/knownrows.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "cli/clicontext.h"
 #include "whole/fleet.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 // Runs `job` on every port of the command line at once. A port named twice is refused before
 // anything is sent. On a terminal each register has a progress line of its own; at the end the

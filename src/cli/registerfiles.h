@@ -2,7 +2,7 @@
 #include "files/config.h"
 #include "tables/griddata.h"
 #include "tables/tabledefs.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 #include "files/config.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 // Copies every grid cell that has a snapshot field into it, as text: element i of a table from grid
 // row i + 1, its k-th field from column k; the module values from column 1 of rows 1..7. Fields

@@ -1,7 +1,7 @@
 #pragma once
 #include "link/kktlink.h"
 #include "link/registrationdata.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QDateTime>
 #include <QString>

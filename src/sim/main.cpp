@@ -1,6 +1,6 @@
 #include "sim/registermode.h"
-#include "sim/scannerfeed.h"
-#include "sim/serveloop.h"
+#include "sim/posix/scannerfeed.h"
+#include "sim/posix/serveloop.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "sim/registermode.h"
 
-#include "sim/serveloop.h"
+#include "sim/posix/serveloop.h"
 #include "sim/simdemo.h"
-#include "sim/simptyserver.h"
+#include "sim/posix/simptyserver.h"
 #include "sim/simstate.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 #include "link/kktlink.h"
 #include "tables/tablerun.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "link/kktlink.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 #include "whole/wholerun.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 #include "link/kktlink.h"
 #include "link/registrationdata.h"
 #include "tables/tablerun.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "appuitest.h"
 
-#include "app/mainwindow/mainform.h"
+#include "window/mainform.h"
 #include "app/ui/filedialogs.h"
 #include "app/ui/settform.h"
 #include "files/filetexts.h"

@@ -2,11 +2,11 @@
 // ticked register at once, and a register that does not answer is named with its reason.
 #include "appuitest.h"
 
-#include "app/mainwindow/mainform.h"
+#include "window/mainform.h"
 #include "app/session.h"
 #include "app/ui/searchpanel.h"
 #include "simserver.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 #include "whole/ui/fleetdialog.h"
 
 #include <QAction>

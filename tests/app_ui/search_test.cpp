@@ -2,7 +2,7 @@
 // be stopped, explains a failure; every register command's result is told in words.
 #include "appuitest.h"
 
-#include "app/mainwindow/mainform.h"
+#include "window/mainform.h"
 #include "app/session.h"
 #include "app/ui/searchpanel.h"
 #include "app/ui/settform.h"

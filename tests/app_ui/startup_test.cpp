@@ -1,10 +1,10 @@
 // The main window's start-up, menu and frame switching, driven with the link dialog answered.
 #include "appuitest.h"
 
-#include "app/mainwindow/mainform.h"
+#include "window/mainform.h"
 #include "fiscal/ui/ufiscalization.h"
 #include "scanner/scancfg.h"
-#include "sim/scannerfeed.h"
+#include "sim/posix/scannerfeed.h"
 #include "scanner/ui/scancontroller.h"
 #include "tables/ui/gridview.h"
 #include "tables/ui/shapecircle.h"

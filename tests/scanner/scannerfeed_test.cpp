@@ -1,6 +1,6 @@
 #include "link/portnames.h"
 #include "scanner/scanthread.h"
-#include "sim/scannerfeed.h"
+#include "sim/posix/scannerfeed.h"
 
 #include <QTemporaryDir>
 #include <QTest>

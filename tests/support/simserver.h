@@ -1,6 +1,6 @@
 #pragma once
 #include "link/kktlink.h"
-#include "sim/simptyserver.h"
+#include "sim/posix/simptyserver.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -12,8 +12,6 @@
 #include "files/workbook.h"
 #include "files/xlstool.h"
 #include "app/session.h"
-#include "whole/ui/wholerunactions.h"
-#include "module/ui/gsmsettingframe.h"
 #include "tables/ui/setvaroframe.h"
 
 #include <QAction>
@@ -59,8 +57,7 @@ void SaveConfigInteractive(QWidget* parent, TConfig& config, const TKktRegister&
         ShowMessage(parent, MsgKind::Error, error);
 }
 
-void LoadConfigInteractive(QWidget* parent, TConfig& config, TKktRegister& reg, TFrameSetVaro& tables,
-                           TFrameGsmSetting& gsm)
+void LoadConfigInteractive(QWidget* parent, TConfig& config, TKktRegister& reg, const TShowParts& show)
 {
     const QString name = ChooseFileName(parent, FileDialogMode::Open, kConfigFilter, kConfigSuffix);
     if (name.isEmpty())
@@ -80,7 +77,7 @@ void LoadConfigInteractive(QWidget* parent, TConfig& config, TKktRegister& reg, 
     }
     config = loaded;
     ConfigToGrids(config, reg);
-    RefreshParts(tables, gsm, TRegisterParts::All());
+    show(TRegisterParts::All());
 }
 
 void SaveWorkbookInteractive(QWidget* parent, const KktSession& session, const TKktRegister& reg,
@@ -101,8 +98,8 @@ void SaveWorkbookInteractive(QWidget* parent, const KktSession& session, const T
         session.Tell(QStringLiteral("Всё сохранено в книгу \"%1\".").arg(QDir::toNativeSeparators(name)));
 }
 
-void LoadWorkbookInteractive(QWidget* parent, const KktSession& session, TKktRegister& reg, TFrameSetVaro& tables,
-                             TFrameGsmSetting& gsm)
+void LoadWorkbookInteractive(QWidget* parent, const KktSession& session, TKktRegister& reg,
+                             const TShowParts& show)
 {
     const QString name = ChooseFileName(parent, FileDialogMode::Open, kWorkbookFilter, kWorkbookSuffix);
     if (name.isEmpty())
@@ -116,7 +113,7 @@ void LoadWorkbookInteractive(QWidget* parent, const KktSession& session, TKktReg
         ShowMessage(parent, MsgKind::Error, load.error);
         return;
     }
-    RefreshParts(tables, gsm, load.parts);
+    show(load.parts);
     QStringList sheets;
     for (int i = 0; i < kPartCount; ++i)
         if (load.parts.Has(TableId(i)))

@@ -1,21 +1,23 @@
 #pragma once
 #include "files/config.h"
 #include "link/registrationdata.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QObject>
+#include <functional>
 
 class QWidget;
-class TFrameGsmSetting;
 class TFrameSetVaro;
 struct KktSession;
 
+// The parts of the register a load changed, for the window to show them again.
+using TShowParts = std::function<void(const TRegisterParts&)>;
+
 // "Файл" → "Сохранить конфигурацию" / "Загрузить конфигурацию": the window's register through the
 // snapshot `config` to and from a file the user chooses. A failed load leaves the grids as they were;
-// a load is shown in the frames.
+// a load is shown through `show`.
 void SaveConfigInteractive(QWidget* parent, TConfig& config, const TKktRegister& reg);
-void LoadConfigInteractive(QWidget* parent, TConfig& config, TKktRegister& reg, TFrameSetVaro& tables,
-                           TFrameGsmSetting& gsm);
+void LoadConfigInteractive(QWidget* parent, TConfig& config, TKktRegister& reg, const TShowParts& show);
 
 // "Файл" → "Сохранить всё в книгу…" / "Загрузить всё из книги…": the grids, the module parameters
 // and (when "read all" got it) the registration data to and from a workbook the user chooses; no
@@ -23,8 +25,8 @@ void LoadConfigInteractive(QWidget* parent, TConfig& config, TKktRegister& reg, 
 // and where, is told through the session.
 void SaveWorkbookInteractive(QWidget* parent, const KktSession& session, const TKktRegister& reg,
                              const RegistrationData* registration);
-void LoadWorkbookInteractive(QWidget* parent, const KktSession& session, TKktRegister& reg, TFrameSetVaro& tables,
-                             TFrameGsmSetting& gsm);
+void LoadWorkbookInteractive(QWidget* parent, const KktSession& session, TKktRegister& reg,
+                             const TShowParts& show);
 
 // The goods tab's file buttons and its "1C: Предприятие" menu: the goods database file, the 1C
 // exchange file and the spreadsheet import. Every import checks the whole file before the goods

@@ -1,6 +1,6 @@
 #pragma once
 #include "tables/tablerun.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QFrame>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "tables/knownrows.h"
 #include "tables/tabledefs.h"
 #include "tables/tablerun.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QFrame>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #pragma once
 #include "whole/fleet.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <QDialog>
 #include <atomic>

@@ -3,7 +3,6 @@
 #include "app/session.h"
 #include "app/ui/messages.h"
 #include "app/ui/uwait.h"
-#include "module/gsmgrid.h"
 #include "module/ui/gsmsettingframe.h"
 #include "tables/ui/setvaroframe.h"
 #include "whole/wholerun.h"
@@ -20,15 +19,6 @@ MsgKind MessageKind(RunSeverity severity)
 }
 
 }  // namespace
-
-void RefreshParts(TFrameSetVaro& tables, TFrameGsmSetting& gsm, const TRegisterParts& parts)
-{
-    for (int i = 0; i < kTableCount; ++i)
-        if (parts.Has(TableId(i)))
-            tables.RefreshGrid(TableId(i));
-    if (parts.Has(TableId::Module))
-        gsm.Grid().Refresh();
-}
 
 TWholeRunActions::TWholeRunActions(QWidget* window, KktSession& session, TKktRegister& reg, TFrameSetVaro& tables,
                                    TFrameGsmSetting& gsm)
@@ -48,11 +38,8 @@ void TWholeRunActions::WriteAllClick()
 
 void TWholeRunActions::Run(bool reading)
 {
-    if (m_running || m_tables.Running())
+    if (!Start())
         return;
-    m_running = true;
-    if (onBusy)
-        onBusy(false);
     // Sized once for the three lines that the progress then replaces.
     ShowWait(WholeProgressText(reading, {}), true);
     const TWholeHooks hooks = Hooks(reading, [reading](const TWholeProgress& p) { return WholeProgressText(reading, p); });
@@ -68,11 +55,25 @@ void TWholeRunActions::Run(bool reading)
         if (result.ok() || result.part != kRegistrationPartCaption)
             m_registration = registration;
     }
+    Finish(result, WholeDoneMessage(reading, result.entries));
+}
+
+bool TWholeRunActions::Start()
+{
+    if (m_running || m_tables.Running())
+        return false;
+    m_running = true;
+    if (onBusy)
+        onBusy(false);
+    return true;
+}
+
+void TWholeRunActions::Finish(const TWholeResult& result, const QString& doneText)
+{
     if (onBusy)
         onBusy(true);
     m_running = false;
-    m_session.Status.End(result.ok() ? WholeDoneMessage(reading, result.entries) : result.message,
-                         !result.ok() && !result.aborted);
+    m_session.Status.End(result.ok() ? doneText : result.message, !result.ok() && !result.aborted);
     if (!result.ok())
         ShowMessage(m_window, MessageKind(result.severity), result.message);
 }
@@ -98,22 +99,14 @@ QList<TUnsentPart> TWholeRunActions::Unsent() const
 
 bool TWholeRunActions::WriteUnsentRows(const QList<TUnsentPart>& parts)
 {
-    if (m_running || m_tables.Running())
+    if (!Start())
         return false;
-    m_running = true;
-    if (onBusy)
-        onBusy(false);
     ShowWait(kWriteWaitText, true);
     const TWholeHooks hooks =
         Hooks(false, [](const TWholeProgress& p) { return kWriteWaitText + QStringLiteral("\n") + p.part; });
     m_session.Status.Begin(m_session.LinkArgs());
     const TWholeResult result = WriteUnsent(m_session.Link, m_session.LinkArgs(), m_reg, parts, hooks);
     HideWait();
-    if (onBusy)
-        onBusy(true);
-    m_running = false;
-    m_session.Status.End(result.ok() ? UnsentDoneMessage(result.entries) : result.message, !result.ok() && !result.aborted);
-    if (!result.ok())
-        ShowMessage(m_window, MessageKind(result.severity), result.message);
+    Finish(result, UnsentDoneMessage(result.entries));
     return result.ok();
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "link/registrationdata.h"
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 #include "whole/unsent.h"
 
 #include <QObject>
@@ -11,10 +11,6 @@ class QWidget;
 class TFrameGsmSetting;
 class TFrameSetVaro;
 struct KktSession;
-
-// The window's register changed behind the frames' backs in `parts` (a file was loaded): both frames
-// show it again, with its marks.
-void RefreshParts(TFrameSetVaro& tables, TFrameGsmSetting& gsm, const TRegisterParts& parts);
 
 // "Программирование" → "Прочитать всё из ККТ" / "Записать всё в ККТ": every table and the module
 // parameters in one run, shown in the wait window (share done, the table, time left) with its
@@ -43,6 +39,10 @@ public:
 
 private:
     void Run(bool reading);
+    // A run's start and end, the same for every run: the window locked meanwhile, the end told in the
+    // status bar (`doneText` when the run went through) and, when it stopped short, in a message.
+    bool Start();
+    void Finish(const TWholeResult& result, const QString& doneText);
     TWholeHooks Hooks(bool reading, const std::function<QString(const TWholeProgress&)>& text);
 
     QWidget* m_window;

@@ -1,6 +1,6 @@
 #pragma once
 #include "sim/kktsimulator.h"
-#include "sim/publishedpty.h"
+#include "sim/posix/publishedpty.h"
 
 #include <QString>
 #include <atomic>

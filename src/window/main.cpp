@@ -1,4 +1,4 @@
-#include "app/mainwindow/mainform.h"
+#include "window/mainform.h"
 #include "app/qttranslation.h"
 #include "app/ui/uwait.h"
 #include "link/ui/udebugkkt.h"

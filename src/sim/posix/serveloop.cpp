@@ -1,4 +1,4 @@
-#include "sim/serveloop.h"
+#include "sim/posix/serveloop.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "sim/publishedpty.h"
+#include "sim/posix/publishedpty.h"
 
 #include "link/portnames.h"
 #include "link/posix/simports.h"

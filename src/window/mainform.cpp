@@ -1,4 +1,4 @@
-#include "app/mainwindow/mainform.h"
+#include "window/mainform.h"
 
 #include "app/myinifile.h"
 #include "app/netports.h"
@@ -15,6 +15,7 @@
 #include "tables/ui/shapecircle.h"
 #include "link/portnames.h"
 #include "link/ui/udebugkkt.h"
+#include "module/gsmgrid.h"
 #include "module/ui/gsmsettingframe.h"
 #include "tables/ui/setvaroframe.h"
 #include "whole/ui/fleetdialog.h"
@@ -295,7 +296,7 @@ void TFormMain::N7Click()
 void TFormMain::N8Click()
 {
     if (SetVaroFrame && GsmFrame)
-        LoadConfigInteractive(this, Config, Register, *SetVaroFrame, *GsmFrame);
+        LoadConfigInteractive(this, Config, Register, [this](const TRegisterParts& p) { RefreshParts(p); });
 }
 
 void TFormMain::SaveBookClick()
@@ -307,7 +308,16 @@ void TFormMain::SaveBookClick()
 void TFormMain::LoadBookClick()
 {
     if (SetVaroFrame && GsmFrame)
-        LoadWorkbookInteractive(this, m_session, Register, *SetVaroFrame, *GsmFrame);
+        LoadWorkbookInteractive(this, m_session, Register, [this](const TRegisterParts& p) { RefreshParts(p); });
+}
+
+void TFormMain::RefreshParts(const TRegisterParts& parts)
+{
+    for (int i = 0; i < kTableCount; ++i)
+        if (parts.Has(TableId(i)))
+            SetVaroFrame->RefreshGrid(TableId(i));
+    if (parts.Has(TableId::Module))
+        GsmFrame->Grid().Refresh();
 }
 
 void TFormMain::N2Click()

@@ -1,4 +1,4 @@
-#include "files/fleetbackup.h"
+#include "whole/fleetbackup.h"
 
 #include "files/workbook.h"
 

@@ -1,4 +1,4 @@
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "sim/simptyserver.h"
+#include "sim/posix/simptyserver.h"
 
 #include "link/posix/posixserialport.h"
 #include "sim/linknoise.h"

@@ -1,4 +1,4 @@
-#include "sim/scannerfeed.h"
+#include "sim/posix/scannerfeed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "whole/kktregister.h"
+#include "tables/kktregister.h"
 #include "app/session.h"
 #include "files/config.h"
 
@@ -107,6 +107,9 @@ private:
     void ShowStatusText(const QString& text);
     // The link dialog, modal; true after "Применить", whose settings are then in "ProgSett.ini" too.
     bool ExecLinkDialog();
+    // The register changed behind the frames' backs in `parts` (a file was loaded): both frames show
+    // it again, with its marks.
+    void RefreshParts(const TRegisterParts& parts);
 
     KktSession m_session;
     TfrmDebugKKM* m_debug = nullptr;

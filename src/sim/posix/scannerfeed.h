@@ -1,5 +1,5 @@
 #pragma once
-#include "sim/publishedpty.h"
+#include "sim/posix/publishedpty.h"
 
 #include <QByteArray>
 #include <QString>
