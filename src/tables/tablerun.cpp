@@ -3,8 +3,8 @@
 #include "text/conversion.h"
 #include "tables/encoding.h"
 #include "tables/rangecheck.h"
+#include "tables/runbook.h"
 
-#include <QThread>
 #include <cmath>
 #include <optional>
 
@@ -73,70 +73,13 @@ TParamTarget ParamTarget(TableId id, int n, int field)
     }
 }
 
-// Keeps the counts of a run and gives the hooks their turn after each exchange.
-class TRun {
-public:
-    TRun(TableId id, int entries, const TRunHooks& hooks, bool writing)
-        : m_id(id), m_hooks(hooks), m_writing(writing)
-    {
-        m_result.entries = entries;
-        m_total = m_result.entries * ExchangesPerEntry(id);
-    }
-
-    // After a successful exchange; false when the user asked to stop.
-    bool Exchanged()
-    {
-        ++m_done;
-        if (m_hooks.progress)
-            m_hooks.progress(m_done, m_total);
-        return !(m_hooks.aborted && m_hooks.aborted());
-    }
-    void EntryDone(int row)
-    {
-        ++m_result.entriesDone;
-        if (m_hooks.entryDone)
-            m_hooks.entryDone(row);
-    }
-    void Pause() const
-    {
-        if (m_hooks.pause)
-            m_hooks.pause(kAgentPauseMs);
-        else
-            QThread::msleep(kAgentPauseMs);
-    }
-    void RowWritten(int row) const
-    {
-        if (m_hooks.rowWritten)
-            m_hooks.rowWritten(row);
-    }
-
-    TRunResult Fail(const QString& message, RunSeverity severity = RunSeverity::Error)
-    {
-        m_result.message = message;
-        m_result.severity = severity;
-        return m_result;
-    }
-    TRunResult Failed(KktResult code, int n)
-    {
-        return Fail(Failure(code, m_writing ? WriteWhat(m_id) : ReadWhat(m_id), n));
-    }
-    TRunResult Aborted()
-    {
-        m_result.aborted = true;
-        const QString text = m_writing ? QStringLiteral("Внимание!\r\nЗапись прервана.\r\nЗаписано записей: %1 из %2.")
-                                       : QStringLiteral("Внимание!\r\nЧтение прервано.\r\nПрочитано записей: %1 из %2.");
-        return Fail(text.arg(m_result.entriesDone).arg(m_result.entries), RunSeverity::Information);
-    }
-    TRunResult Done() { return m_result; }
-
-private:
-    TableId m_id;
-    const TRunHooks& m_hooks;
-    bool m_writing;
-    int m_total = 0;
-    int m_done = 0;
-    TRunResult m_result;
-};
+// A table's run: its own failure messages, a stop looked at after each exchange.
+TRunBook TableRun(TableId id, int entries, const TRunHooks& hooks, bool writing)
+{
+    return TRunBook(entries, ExchangesPerEntry(id), RunStop::AfterExchange, writing,
+                    [id, writing](KktResult code, int n) { return Failure(code, writing ? WriteWhat(id) : ReadWhat(id), n); },
+                    hooks);
+}
 
 std::optional<TRunResult> CheckRunRange(TableId id, int first, int last)
 {
@@ -215,8 +158,10 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
     for (int n : rows)
         if (auto bad = CheckRunRange(id, n, n))
             return *bad;
-    TRun run(id, int(rows.size()), hooks, true);
+    TRunBook run = TableRun(id, int(rows.size()), hooks, true);
     for (int n : rows) {
+        if (!run.Next())
+            return run.Stopped();
         if (id == TableId::Goods) {
             KktGoodsItem item;
             try {
@@ -230,7 +175,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
                 return run.Failed(r, n);
             run.EntryDone(n);
             if (!run.Exchanged())
-                return run.Aborted();
+                return run.Stopped();
             continue;
         }
         if (id == TableId::Agents) {
@@ -245,7 +190,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
                 return run.Failed(r, n);
             run.EntryDone(n);
             if (!run.Exchanged())
-                return run.Aborted();
+                return run.Stopped();
             run.Pause();
             continue;
         }
@@ -265,7 +210,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
             if (f + 1 == fields.size())
                 run.EntryDone(n);
             if (!run.Exchanged())
-                return run.Aborted();
+                return run.Stopped();
         }
     }
     return run.Done();
@@ -276,9 +221,11 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
 {
     if (auto bad = CheckRunRange(id, first, last))
         return *bad;
-    TRun run(id, last - first + 1, hooks, false);
+    TRunBook run = TableRun(id, last - first + 1, hooks, false);
     const int size = TableDef(id).size;
     for (int n = first; n <= last; ++n) {
+        if (!run.Next())
+            return run.Stopped();
         if (id == TableId::Goods) {
             KktGoodsItem item;
             uint16_t code = uint16_t(n);
@@ -295,7 +242,7 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
             run.RowWritten(code);
             run.EntryDone(code);
             if (!run.Exchanged())
-                return run.Aborted();
+                return run.Stopped();
             continue;
         }
         if (id == TableId::Agents) {
@@ -314,7 +261,7 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
             run.RowWritten(agent.number);
             run.EntryDone(agent.number);
             if (!run.Exchanged())
-                return run.Aborted();
+                return run.Stopped();
             run.Pause();
             continue;
         }
@@ -336,7 +283,7 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
             if (f + 1 == fields)
                 run.EntryDone(n);
             if (!run.Exchanged())
-                return run.Aborted();
+                return run.Stopped();
         }
     }
     return run.Done();

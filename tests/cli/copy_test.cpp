@@ -301,7 +301,8 @@ TEST_F(CopyTest, StoppingDuringTheModulePartStopsThereAsInATable)
     const TWholeResult r = ReadAll(m_link, m_sim.linkArgs(), held, nullptr, hooks);
     EXPECT_TRUE(r.aborted);
     EXPECT_EQ(r.part, TableDef(TableId::Module).caption);
-    EXPECT_EQ(r.message, QStringLiteral("Внимание!\r\nЧтение прервано.\r\nТаблица \"Параметры GSM\"."));
+    EXPECT_EQ(r.message, QStringLiteral("Внимание!\r\nЧтение прервано.\r\nПрочитано записей: 2 из 7.\r\n"
+                                        "Таблица \"Параметры GSM\"."));
     // The rows before the stop were read; none after it.
     EXPECT_EQ(held.Grid(TableId::Module).Cell(1, 2), m_sample.Grid(TableId::Module).Cell(1, 2));
     EXPECT_EQ(held.Grid(TableId::Module).Cell(1, 3), QString());

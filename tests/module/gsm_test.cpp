@@ -153,3 +153,28 @@ TEST(GsmTransfer, SilentRowStopsTheRunAndNamesItsCaption)
     EXPECT_EQ(read.Cell(1, gsm::PortRow), QStringLiteral("v2"));
     EXPECT_EQ(read.Cell(1, gsm::ApnGsmRow), QStringLiteral("untouched"));
 }
+
+// A stopped module run tells the rows done of the run's rows, as a stopped table run tells its entries.
+TEST(GsmTransfer, AStoppedRunSaysHowManyRowsWereDoneAsATableRunDoes)
+{
+    Register reg;
+    TGridData grid = InitGrid(TableId::Module);
+    int polls = 0;
+    TRunHooks hooks;
+    hooks.aborted = [&polls] { return ++polls == 4; };  // before the fourth row
+    const TRunResult w = WriteGsmParams(reg.link, reg.args, grid, hooks);
+    EXPECT_TRUE(w.aborted);
+    EXPECT_EQ(w.severity, RunSeverity::Information);
+    EXPECT_EQ(w.entriesDone, 3);
+    EXPECT_EQ(w.entries, 7);
+    EXPECT_EQ(w.message, QStringLiteral("Внимание!\r\nЗапись прервана.\r\nЗаписано записей: 3 из 7."));
+    EXPECT_EQ(reg.state->requests.size(), 3u);
+
+    polls = 0;
+    hooks.aborted = [&polls] { return ++polls == 2; };  // before the second row
+    const TRunResult r = ReadGsmParams(reg.link, reg.args, grid, hooks);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.entriesDone, 1);
+    EXPECT_EQ(r.message, QStringLiteral("Внимание!\r\nЧтение прервано.\r\nПрочитано записей: 1 из 7."));
+    EXPECT_EQ(reg.state->requests.size(), 4u);
+}

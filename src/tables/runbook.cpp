@@ -1,0 +1,71 @@
+#include "tables/runbook.h"
+
+#include <QThread>
+#include <utility>
+
+TRunBook::TRunBook(int entries, int exchangesPerEntry, RunStop stop, bool writing, FailureText failure,
+                   const TRunHooks& hooks)
+    : m_stop(stop), m_writing(writing), m_failure(std::move(failure)), m_hooks(hooks)
+{
+    m_result.entries = entries;
+    m_total = entries * exchangesPerEntry;
+}
+
+bool TRunBook::StopAsked() const
+{
+    return m_hooks.aborted && m_hooks.aborted();
+}
+
+bool TRunBook::Next() const
+{
+    return m_stop != RunStop::BeforeEntry || !StopAsked();
+}
+
+bool TRunBook::Exchanged()
+{
+    ++m_done;
+    if (m_hooks.progress)
+        m_hooks.progress(m_done, m_total);
+    return m_stop != RunStop::AfterExchange || !StopAsked();
+}
+
+void TRunBook::EntryDone(int row)
+{
+    ++m_result.entriesDone;
+    if (m_hooks.entryDone)
+        m_hooks.entryDone(row);
+}
+
+void TRunBook::RowWritten(int row) const
+{
+    if (m_hooks.rowWritten)
+        m_hooks.rowWritten(row);
+}
+
+void TRunBook::Pause() const
+{
+    if (m_hooks.pause)
+        m_hooks.pause(kAgentPauseMs);
+    else
+        QThread::msleep(kAgentPauseMs);
+}
+
+TRunResult TRunBook::Fail(const QString& message, RunSeverity severity)
+{
+    m_result.message = message;
+    m_result.severity = severity;
+    return m_result;
+}
+
+TRunResult TRunBook::Failed(KktResult code, int n)
+{
+    return Fail(m_failure(code, n));
+}
+
+TRunResult TRunBook::Stopped()
+{
+    m_result.aborted = true;
+    const QString text = m_writing ? QStringLiteral("Внимание!\r\nЗапись прервана.\r\nЗаписано записей: %1 из %2.")
+                                   : QStringLiteral("Внимание!\r\nЧтение прервано.\r\nПрочитано записей: %1 из %2.");
+    return Fail(text.arg(m_result.entriesDone).arg(m_result.entries), RunSeverity::Information);
+}
