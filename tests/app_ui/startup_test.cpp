@@ -240,7 +240,10 @@ TEST_F(StartupTest, ShowingTheWindowRunsTheStartupOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.count() == 1; }, 5000));
     w.hide();
     w.show();
-    QTest::qWait(50);
+    // A start-up this show queued would run before anything queued after it.
+    bool settled = false;
+    QMetaObject::invokeMethod(&w, [&settled] { settled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 5000));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(answer.count(), 1);
 }

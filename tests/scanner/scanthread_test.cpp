@@ -30,6 +30,12 @@ struct ReaderFixture {
     {
         return QTest::qWaitFor([&] { return scans.size() >= n; }, ms);
     }
+    // The reader starts its `n`th wait on an idle line (a row of stars opens each): what it collected
+    // before is forgotten, the next byte starts a new code.
+    bool waitIdle(int n)
+    {
+        return QTest::qWaitFor([&] { return log.count(kStars) >= n; }, 5000);
+    }
 };
 
 }  // namespace
@@ -40,7 +46,7 @@ TEST(ScanReader, CodesArriveAsScanEventsInOrder)
     ASSERT_TRUE(f.start());
     const QStringList codes = {"4006381333931", "96385074", "5901234123457", "73513537"};
     for (const QString& code : codes) {
-        QTest::qWait(100);  // a person's pace: the reader waits on an idle line between codes
+        ASSERT_TRUE(f.waitIdle(static_cast<int>(f.scans.size()) + 1));  // a person's pace: one code at a time
         ASSERT_TRUE(f.pty.write(code.toLatin1() + '\r'));
         ASSERT_TRUE(f.waitScans(static_cast<int>(f.scans.size()) + 1)) << code.toStdString();
     }
@@ -62,11 +68,11 @@ TEST(ScanReader, ACodeSplitByAnIdleMomentIsDropped)
     ASSERT_TRUE(f.start());
     ASSERT_TRUE(f.pty.write("400638"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.log.contains("lenEan = 6"); }, 5000));
-    QTest::qWait(200);  // the reader waits again on an idle line and forgets the six bytes
+    // the reader waits again on an idle line and forgets the six bytes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.log.lastIndexOf(kStars) > f.log.indexOf("lenEan = 6"); }, 5000));
     ASSERT_TRUE(f.pty.write("1333931\r"));
     ASSERT_TRUE(f.waitScans(1));
     EXPECT_EQ(f.scans, QStringList{""});
-    EXPECT_EQ(f.log.lastIndexOf(kStars) > f.log.indexOf("lenEan = 6"), true);
 }
 
 TEST(ScanReader, BytesSentBeforeTheStartAreNotPurged)
@@ -146,7 +152,7 @@ TEST(ScanReaderStop, AHandlerMayStopTheReader)
     ASSERT_TRUE(f.waitScans(1));
     EXPECT_FALSE(f.reader.isRunning());
     ASSERT_TRUE(f.pty.write("73513537\r"));
-    QTest::qWait(200);
+    QCoreApplication::processEvents();  // a stopped reader has no thread: only hand-offs already posted could come
     EXPECT_EQ(f.scans.size(), 1);
     // a later start reads on
     ASSERT_TRUE(f.reader.Start());
@@ -201,7 +207,7 @@ TEST(ScanReaderStop, HundredsOfStartsAndStopsWhileCodesStreamIn)
     }
     feeding = false;
     feeder.join();
-    QTest::qWait(100);
+    QCoreApplication::processEvents();  // the last stop's queued hand-offs, which must stay silent
     EXPECT_EQ(late, 0);
     EXPECT_GT(lines, 300);
     EXPECT_GT(scans, 0);

@@ -3,6 +3,7 @@
 #include "scanner/ui/scancontroller.h"
 #include "scanner/ui/udebugscan.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -169,6 +170,8 @@ TEST(ScanEndToEnd, ACodeOnTheLineLandsInTheSelectedCell)
     }
     f.scan.OtherTabShown();
     ASSERT_TRUE(pty.write("73513537\r"));
-    QTest::qWait(150);
+    // Another tab stops the reader: with no reader thread, only hand-offs already posted could come.
+    EXPECT_FALSE(f.scan.reader().isRunning());
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.tab.cell(12), "96385074");
 }

@@ -35,6 +35,9 @@ struct RunFixture : ::testing::Test {
 
 TEST_F(RunFixture, EveryTableRoundTripsOverAPartialRange)
 {
+    // Exchanges per entry, by TableId: an operator's four fields, a section's and an enterprise's two,
+    // one for the rest (the goods are not in this test).
+    const int exchanges[kTableCount] = {4, 0, 2, 1, 1, 2, 1};
     for (int t = 0; t < kTableCount; ++t) {
         const TableId id = TableId(t);
         if (id == TableId::Goods)
@@ -48,7 +51,7 @@ TEST_F(RunFixture, EveryTableRoundTripsOverAPartialRange)
         const TRunResult w = WriteTable(id, written, first, last, link, args, hooks);
         ASSERT_TRUE(w.ok()) << t << w.message.toStdString();
         EXPECT_EQ(w.entriesDone, last - first + 1);
-        EXPECT_EQ(int(progress.size()), (last - first + 1) * ExchangesPerEntry(id));
+        EXPECT_EQ(int(progress.size()), (last - first + 1) * exchanges[t]);
         EXPECT_EQ(progress.back(), 100);
 
         TGridData read = InitGrid(id);
