@@ -5,6 +5,7 @@
 #include "fiscal/ui/scrollbox.h"
 #include "fiscal/ui/ufiscalization.h"
 #include "fiscal/ui/ufiscalizationreason.h"
+#include "shownwhole.h"
 #include "simserver.h"
 
 #include <QApplication>
@@ -251,20 +252,33 @@ TEST_F(FiscalFixture, WheelMovesTheAreaByTwentyPixels)
     EXPECT_EQ(bar->value(), 20);
 }
 
-// Renders the window (top and bottom) and the reason dialog: only when KKT_SHOT_DIR names a folder.
-TEST_F(FiscalFixture, Screenshots)
+// The window and the reason dialog at their own sizes show every control whole, none over another;
+// with KKT_SHOT_DIR naming a folder their pictures (the window top and bottom) are saved there.
+TEST_F(FiscalFixture, EveryControlShowsWholeAndApart)
 {
-    const QString dir = qEnvironmentVariable("KKT_SHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "KKT_SHOT_DIR not set";
     sim.sim().setRegistration(Sample());
     TfrmFiscalization w(session, reasons);
     w.show();
+    QList<QWidget*> controls{w.pnlHeader, w.btnFiscalDataRequest, w.btnRegistration, w.btnReRegistration,
+                             w.lblFlagReg, w.ScrollBox, w.lbledtSerialNumber, w.lbledtRegNum, w.lbledtNameCassir,
+                             w.lbledtPosCassir, w.lbledtInnCassir, w.memoWebsiteFNS, w.memoEmailSender,
+                             w.memoNameUser, w.memoAdress, w.memoPlace, w.lbledtINNUser, w.memoNameOFD,
+                             w.lbledtINNOFD, w.chkSetPrinter, w.chkAkcizGood, w.lbledtNumAuto};
+    for (const auto& boxes : {QList<QCheckBox*>(w.chkTax.begin(), w.chkTax.end()),
+                              QList<QCheckBox*>(w.chkMode.begin(), w.chkMode.end()),
+                              QList<QCheckBox*>(w.chkAgent.begin(), w.chkAgent.end())})
+        for (QCheckBox* box : boxes)
+            controls << box;
+    ExpectShownWholeAndApart(controls);
+    reasons.SetReasonTicked(1, true);
+    reasons.show();
+    ExpectShownWholeAndApart({reasons.CheckListBox, reasons.btnCountinue, reasons.btnCancel});
+
+    const QString dir = qEnvironmentVariable("KKT_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
     ASSERT_TRUE(w.grab().save(QDir(dir).filePath(QStringLiteral("fiscal-top.png"))));
     w.ScrollBox->verticalScrollBar()->setValue(w.ScrollBox->verticalScrollBar()->maximum());
     ASSERT_TRUE(w.grab().save(QDir(dir).filePath(QStringLiteral("fiscal-bottom.png"))));
-    reasons.SetReasonTicked(1, true);
-    reasons.show();
     ASSERT_TRUE(reasons.grab().save(QDir(dir).filePath(QStringLiteral("reason-dialog.png"))));
-    reasons.hide();
 }

@@ -2,6 +2,7 @@
 #include "app/ui/messages.h"
 #include "module/gsmgrid.h"
 #include "module/ui/gsmsettingframe.h"
+#include "shownwhole.h"
 #include "simserver.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -200,16 +202,24 @@ TEST_F(FrameFixture, ChangedParametersAreMarkedAndWrittenAlone)
     EXPECT_EQ(sim.sim().requestCount() - before, 1);
 }
 
-// Renders the frame for a look: runs only when KKT_SHOT_DIR names a folder.
-TEST_F(FrameFixture, Screenshot)
+// The frame in a run, with rows changed since a read, shows every control whole, none over another; with
+// KKT_SHOT_DIR naming a folder its picture is saved there.
+TEST_F(FrameFixture, EveryControlShowsWholeAndApart)
 {
-    const QString dir = qEnvironmentVariable("KKT_SHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "KKT_SHOT_DIR not set";
+    TestSim sim;
+    ASSERT_TRUE(sim.started()) << sim.error().toStdString();
+    UseSim(sim);
+    frame.Button4->click();  // read: the rows typed below count as changed
     Type(gsm::IpRow, QStringLiteral("192.168.100.200"));
     Type(gsm::PortRow, QStringLiteral("8080"));
     Select(gsm::DeviceRow);
     frame.ProgressBar1->setValue(43);
     frame.ProgressBar1->show();
+    ExpectShownWholeAndApart({frame.lblTitle, frame.sgGsm, frame.memoInfo, frame.ProgressBar1, frame.Button3,
+                              frame.btnWriteChanged, frame.lblChanged, frame.Button4});
+
+    const QString dir = qEnvironmentVariable("KKT_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
     ASSERT_TRUE(frame.grab().save(QDir(dir).filePath(QStringLiteral("gsm-frame.png"))));
 }
