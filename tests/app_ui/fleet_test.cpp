@@ -10,7 +10,6 @@
 #include "whole/ui/fleetdialog.h"
 
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,9 +60,7 @@ TEST_F(FleetUiTest, TheWindowsChangedPricesGoToEveryRegisterFoundAndASilentOneIs
     dialog.show();
 
     dialog.btnFind->click();
-    QDeadlineTimer deadline(20000);
-    while (dialog.SearchPanel->Running() && !deadline.hasExpired())
-        QTest::qWait(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.SearchPanel->Running(); }, 20000));
     ASSERT_EQ(dialog.lstRegisters->rowCount(), 2);
     EXPECT_EQ(dialog.lstRegisters->item(0, 1)->text(), first.devicePath());
     EXPECT_EQ(dialog.lstRegisters->item(0, 2)->text(), "115200");

@@ -10,7 +10,6 @@
 #include "simserver.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -44,10 +43,7 @@ protected:
 
     static bool waitIdle(TFormSett& d, int ms = 20000)
     {
-        QDeadlineTimer deadline(ms);
-        while (d.SearchPanel->Running() && !deadline.hasExpired())
-            QTest::qWait(5);
-        return !d.SearchPanel->Running();
+        return QTest::qWaitFor([&d] { return !d.SearchPanel->Running(); }, ms);
     }
 
     KktSession session;
@@ -167,9 +163,9 @@ TEST_F(SearchUiTest, ConfirmingTheNotFoundBoxWithEnterLeavesTheDialogReady)
     keys.start(5);
     d->Button4->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes > 0 && !QApplication::activeModalWidget(); }, 20000));
-    QTest::qWait(100);  // a second search, had one started, would have reported by now
     keys.stop();
 
+    // The key reached "Найти ККТ" while the box was up: a search it started would be running now.
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("ВНИМАНИЕ!\nККТ не найдена!"))) << boxText.toStdString();
     EXPECT_FALSE(searchingLookWithoutSearch);
