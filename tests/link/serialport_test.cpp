@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -175,8 +176,7 @@ TEST(PosixSerialPortTest, ReadEndsOnSilenceAfterTheLastByteOrTheTotalTimeOut)
 
     // Purging drops what arrived before it.
     pty.send(QByteArray("stale"));
-    ::usleep(20000);
-    EXPECT_EQ(port.bytesQueued(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.bytesQueued() == 5; }, 5000));
     port.purge();
     EXPECT_EQ(port.bytesQueued(), 0);
 }

@@ -81,7 +81,7 @@ TEST(ScanReader, BytesSentBeforeTheStartAreNotPurged)
     ASSERT_TRUE(f.pty.ok());
     ASSERT_TRUE(f.reader.Init(f.pty.path(), "9600"));
     ASSERT_TRUE(f.pty.write("96385074\r"));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.pty.queued() == 9; }, 5000));
     ASSERT_TRUE(f.reader.Start());
     ASSERT_TRUE(f.waitScans(1));
     EXPECT_EQ(f.scans, QStringList{"96385074"});

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +42,12 @@ public:
     bool write(const QByteArray& bytes) const
     {
         return ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    }
+    // Bytes written and not yet read on the line.
+    int queued() const
+    {
+        int n = 0;
+        return ::ioctl(m_slave, FIONREAD, &n) == 0 ? n : -1;
     }
     // The scanner is unplugged: the slave side sees a hang-up.
     void closeMaster()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -172,9 +173,7 @@ TEST(SimPty, ClosedLineVanishesFromThePortList)
     KktLink link;
     KktStatusInfo info;
     EXPECT_EQ(link.KktStatus(t.linkArgs(), info), 0);
-    for (int i = 0; i < 100 && !t.server().lineClosed(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(t.server().lineClosed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.server().lineClosed(); }, 5000));
     EXPECT_EQ(link.KktStatus(t.linkArgs(), info), 1);
     EXPECT_FALSE(GetCOM_Loop().contains(t.portName()));
 }
