@@ -12,6 +12,7 @@
 namespace {
 
 const QString kStars(34, QLatin1Char('*'));
+const QString kDashes(34, QLatin1Char('-'));
 
 // A reader over a fresh pseudo-terminal, recording what it hands over.
 struct ReaderFixture {
@@ -59,7 +60,7 @@ TEST(ScanReader, CodesArriveAsScanEventsInOrder)
     EXPECT_EQ(f.log.at(at + 2), "EAN13 or EAN8 bufEan = 4006381333931< 13 >");
     EXPECT_TRUE(f.log.contains("ovlp.Internal = 259"));
     EXPECT_TRUE(f.log.contains(kStars));
-    EXPECT_TRUE(f.log.contains(QString(34, QLatin1Char('-'))));
+    EXPECT_TRUE(f.log.contains(kDashes));
 }
 
 TEST(ScanReader, ACodeSplitByAnIdleMomentIsDropped)
@@ -127,11 +128,11 @@ TEST(ScanReader, AnUnpluggedLineNeitherSpinsNorBlocksTheStop)
 {
     ReaderFixture f;
     ASSERT_TRUE(f.start());
-    QTest::qWait(100);
+    ASSERT_TRUE(f.waitIdle(1));  // the reader waits on the line
     f.pty.closeMaster();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.log.contains(kDashes); }, 5000));  // and that wait failed
     const qsizetype before = f.log.size();
-    QTest::qWait(1000);
+    QTest::qWait(1000);  // the span the lines are counted over
     // a rest of 200 ms per failed wait: a handful of lines, not thousands
     EXPECT_LT(f.log.size() - before, 40);
     QElapsedTimer t;
