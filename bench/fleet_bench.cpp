@@ -2,6 +2,7 @@
 // each on its own pseudo-terminal, and a price change (20 of 6000) to 4 at 19200. The work is
 // waiting on the lines, so more registers should cost little more than one.
 #include "bench.h"
+#include "fleettime.h"
 
 #include "files/workbook.h"
 #include "module/gsmgrid.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kRegisters = 8;
 
+}  // namespace
+
 double FleetSeconds(const QList<KktLinkArgs>& links, const TFleetJob& job)
 {
     QElapsedTimer timer;
@@ -26,8 +29,6 @@ double FleetSeconds(const QList<KktLinkArgs>& links, const TFleetJob& job)
             BenchFail(QStringLiteral("fleet run failed on %1: %2").arg(r.link.port, r.result));
     return double(timer.nsecsElapsed()) / 1e9;
 }
-
-}  // namespace
 
 KKT_BENCH(fleet, "fleet_restore_full_1x115200", "fleet_restore_full_4x115200", "fleet_restore_full_8x115200",
           "fleet_restore_4_vs_1", "fleet_restore_8_vs_1", "fleet_changed_20_of_6000_4x19200")

@@ -81,12 +81,12 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 tcp_port=$(free_port) rfc_port=$(free_port) closed_port=$(free_port)
 cat > "$work/ser2net.yaml" <<EOF
 connection: &tcp
-  accepter: tcp,127.0.0.1,$tcp_port
+  accepter: tcp(nodelay),127.0.0.1,$tcp_port
   connector: serialdev,$(head -n1 "$work/out-NET_TCP"),115200n81,local
   options:
     chardelay: false
 connection: &rfc2217
-  accepter: telnet(rfc2217),tcp,127.0.0.1,$rfc_port
+  accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1,$rfc_port
   connector: serialdev,$(head -n1 "$work/out-NET_RFC2217"),115200n81,local
   options:
     chardelay: false

@@ -30,12 +30,7 @@ KktGoodsItem ItemWithFfBytes()
 
 KktLinkArgs Through(const QString& address, int timeOutMs = 2000)
 {
-    KktLinkArgs args;
-    args.port = address;
-    args.speed = 115200;
-    args.timeOut = timeOutMs;
-    args.numKkt = 1;
-    return args;
+    return ArgsFor(address, timeOutMs);
 }
 
 // A raw client holding a connection open, as another engineer's program would.

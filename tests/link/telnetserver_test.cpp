@@ -1,3 +1,5 @@
+#include "simserver.h"
+
 #include "link/kktlink.h"
 #include "link/telnetcodec.h"
 #include "sim/kktsimulator.h"
@@ -119,11 +121,8 @@ private:
 
 KktLinkArgs Args(const QString& port, int timeOutMs = 1000)
 {
-    KktLinkArgs args;
-    args.port = port;
+    KktLinkArgs args = ArgsFor(port, timeOutMs);
     args.speed = 19200;
-    args.timeOut = timeOutMs;
-    args.numKkt = 1;
     return args;
 }
 

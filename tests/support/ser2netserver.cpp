@@ -52,7 +52,7 @@ Ser2netServer::Ser2netServer(const QList<Line>& lines) : m_lines(lines)
         const Line& line = lines[i];
         m_ports << FreeLoopbackPort();
         yaml += QStringLiteral("connection: &line%1\n"
-                               "  accepter: %2tcp,127.0.0.1,%3\n"
+                               "  accepter: %2tcp(nodelay),127.0.0.1,%3\n"
                                "  connector: serialdev,%4,%5n81,local\n"
                                "  options:\n"
                                "    chardelay: %6\n")

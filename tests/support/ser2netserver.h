@@ -9,7 +9,7 @@
 uint16_t FreeLoopbackPort();
 
 // The real ser2net on 127.0.0.1, in front of pseudo-terminals: one connection per line, raw TCP or
-// RFC 2217, on free ports, from a configuration written for it. Started in the foreground and
+// RFC 2217, on free ports, configured as the README advises a shop box (nodelay, no chardelay). Started in the foreground and
 // stopped by its process id.
 class Ser2netServer {
 public:

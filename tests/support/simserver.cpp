@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace {
-
 KktLinkArgs ArgsFor(const QString& port, int timeOutMs)
 {
     KktLinkArgs args;
@@ -18,8 +16,6 @@ KktLinkArgs ArgsFor(const QString& port, int timeOutMs)
     args.numKkt = 1;
     return args;
 }
-
-}  // namespace
 
 TestRuntimeDir::TestRuntimeDir()
 {

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// Link arguments for a register on `port`: 115200 baud, register number 1.
+KktLinkArgs ArgsFor(const QString& port, int timeOutMs = 1000);
+
 // Points XDG_RUNTIME_DIR at a fresh folder for its lifetime, so the simulators one test publishes
 // neither collide with nor show up in another's port list. Restores the previous value after.
 class TestRuntimeDir {

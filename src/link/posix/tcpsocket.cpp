@@ -162,8 +162,13 @@ int64_t PosixTcpSocket::receive(uint8_t* data, int64_t max, int timeoutMs)
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const ssize_t n = ::recv(m_fd, data, static_cast<size_t>(max), 0);
-        if (n > 0)
+        if (n > 0) {
+            // Acknowledged at once: a server that leaves Nagle on (ser2net does) holds its next small
+            // segment, the register's answer, until then, and a delayed ACK costs 40 ms.
+            int on = 1;
+            ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
             return n;
+        }
         if (n == 0)
             return -1;  // closed by the other side
         if (errno == EINTR)
