@@ -36,7 +36,6 @@ LEVELS = [
     ["cli", "window", "sim"],  # the programs
 ]
 LEVEL = {name: i for i, names in enumerate(LEVELS) for name in names}
-INCLUDE_LINE = re.compile(r'^\s*#\s*include\s+"(\w+)/(ui/)?[^"]+"')
 
 
 def height(folder, widgets):
@@ -59,7 +58,7 @@ def upward_includes():
             for entry in sorted(n for n in names if n.endswith((".cpp", ".h"))):
                 path = os.path.join(root, entry)
                 for number, line in enumerate(open(path, encoding="utf-8"), 1):
-                    match = INCLUDE_LINE.match(line)
+                    match = INCLUDE.match(line)
                     if not match or match.group(1) == folder or match.group(1) not in LEVEL:
                         continue
                     other, other_widgets = match.group(1), bool(match.group(2))
