@@ -1,6 +1,7 @@
 #include "link/kktlink.h"
 
 #include "link/linepause.h"
+#include "link/netaddress.h"
 #include "link/recordlayout.h"
 
 #include <algorithm>
@@ -113,17 +114,36 @@ KktResult KktLink::RunCommand(const KktLinkArgs& link, const Request& request, u
         }
         return result;
     };
-    if (!OpenKktPort(link))
-        return report(KKT_PORT_FAILED, true);
+    // A device server lets go of its line a few milliseconds after a client has gone and meanwhile
+    // tells a new one that the line is in use: the next command of a run meets its own predecessor.
+    // Such a refusal is tried again for a moment; nothing of it reached the register.
+    const auto started = std::chrono::steady_clock::now();
+    const auto serverReleasing = [&] {
+        const auto waited = std::chrono::steady_clock::now() - started;
+        return m_port->openFailure() == PortOpenFailure::Busy && IsNetworkPortName(link.port)
+            && waited < std::chrono::milliseconds(std::min(link.timeOut, kServerReleaseMs));
+    };
     KktResult result = KKT_OK;
     bool linkFailed = false;
-    {
-        PortGuard guard([this] { CloseKktPort(); });
-        result = RunAttempts(link, request, answerLength, build, decode, linkFailed);
+    for (;;) {
+        if (!OpenKktPort(link)) {
+            if (!serverReleasing())
+                return report(KKT_PORT_FAILED, true);
+        } else {
+            {
+                PortGuard guard([this] { CloseKktPort(); });
+                result = RunAttempts(link, request, answerLength, build, decode, linkFailed);
+            }
+            // A network port may learn only from the server's first words that it never reached a
+            // register.
+            if (!linkFailed || !m_port->refusedAfterOpen())
+                break;
+            result = KKT_PORT_FAILED;
+            if (!serverReleasing())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kServerRetryPauseMs));
     }
-    // A network port may learn only from the server's first words that it never reached a register.
-    if (linkFailed && m_port->refusedAfterOpen())
-        result = KKT_PORT_FAILED;
     return report(result, linkFailed);
 }
 

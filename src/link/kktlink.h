@@ -107,6 +107,10 @@ public:
     static bool IsRepeatStatus(uint8_t status) { return status >= 20 && status <= 22; }
     static constexpr int kAttempts = 10;
     static constexpr int kIntervalTimeoutMs = 1500;
+    // How long a device server that says its line is in use is given to let go of it, and the
+    // pause between tries (see RunCommand).
+    static constexpr int kServerReleaseMs = 500;
+    static constexpr int kServerRetryPauseMs = 5;
 
 private:
     struct Request {

@@ -20,11 +20,14 @@
 // acknowledged, a server that accepts and closes, one that never negotiates.
 namespace {
 
-enum class Manner { Answers, ClosesAtOnce, NeverNegotiates };
+// BusyFirst: says "Port already in use" and closes on the first connection, as ser2net does while it
+// lets go of the line of the connection before; answers the next ones.
+enum class Manner { Answers, ClosesAtOnce, NeverNegotiates, BusyFirst };
 
 class OwnTelnetServer {
 public:
-    OwnTelnetServer(Manner manner, KktSimulator& sim) : m_manner(manner), m_sim(sim)
+    // `raw`: no telnet at all, as behind a tcp:// name.
+    OwnTelnetServer(Manner manner, KktSimulator& sim, bool raw = false) : m_manner(manner), m_sim(sim), m_raw(raw)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -58,7 +61,9 @@ private:
             if (::poll(&p, 1, 20) <= 0)
                 continue;
             const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (m_manner != Manner::ClosesAtOnce)
+            if (m_manner == Manner::BusyFirst && m_connections++ == 0)
+                ::send(client, "Port already in use\r\n", 21, MSG_NOSIGNAL);
+            else if (m_manner != Manner::ClosesAtOnce)
                 talk(client);
             ::close(client);
         }
@@ -68,7 +73,7 @@ private:
     {
         int on = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (m_manner == Manner::Answers) {
+        if (!m_raw && (m_manner == Manner::Answers || m_manner == Manner::BusyFirst)) {
             const uint8_t greeting[] = {Telnet::kIac, Telnet::kDo, Telnet::kComPortOption};
             ::send(client, greeting, sizeof greeting, MSG_NOSIGNAL);
         }
@@ -86,7 +91,10 @@ private:
                 const std::lock_guard lock(m_mutex);
                 m_received.append(buf, int(n));
             }
-            decoder.Feed(reinterpret_cast<const uint8_t*>(buf), n, data);
+            if (m_raw)
+                data.append(buf, int(n));
+            else
+                decoder.Feed(reinterpret_cast<const uint8_t*>(buf), n, data);
             const int length = data.size() > 6 ? KktSimulator::RequestLength(data[6]) : 0;
             if (length <= 0 || data.size() < length)
                 continue;
@@ -99,6 +107,10 @@ private:
     // between two sends far enough apart to arrive in two reads.
     void answer(int client, const QByteArray& plain)
     {
+        if (m_raw) {
+            ::send(client, plain.constData(), size_t(plain.size()), MSG_NOSIGNAL);
+            return;
+        }
         QByteArray wire = TelnetEscape(reinterpret_cast<const uint8_t*>(plain.constData()), plain.size());
         const QByteArray notify = ComPortCommand(106, QByteArray(1, char(0x60)));
         wire.insert(wire.size() / 2, notify);
@@ -111,9 +123,11 @@ private:
 
     Manner m_manner;
     KktSimulator& m_sim;
+    bool m_raw;
     int m_listen = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
+    int m_connections = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;
     QByteArray m_received;
@@ -178,4 +192,15 @@ TEST(OwnTelnetServer, AServerThatClosesAtOnceOrNeverNegotiatesIsNamed)
     OwnTelnetServer mute(Manner::NeverNegotiates, sim);
     EXPECT_EQ(StatusFailure(link, mute.address("rfc2217")), PortOpenFailure::NoNegotiation);
     EXPECT_EQ(sim.requestCount(), 0);
+}
+
+TEST(OwnTelnetServer, ALineStillInUseByTheLastCommandIsWaitedFor)
+{
+    for (const bool raw : {false, true}) {
+        KktSimulator sim;
+        KktLink link;
+        OwnTelnetServer releasing(Manner::BusyFirst, sim, raw);
+        EXPECT_EQ(StatusFailure(link, releasing.address(raw ? "tcp" : "rfc2217")), PortOpenFailure::None) << raw;
+        EXPECT_EQ(sim.requestCount(), 1) << raw;
+    }
 }
