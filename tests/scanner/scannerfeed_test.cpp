@@ -55,13 +55,15 @@ TEST(ScannerFeed, PublishesALineThePortListAndTheReaderFind)
         line.send(ScannerCodeBytes("96385074"), 150, stop);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         line.send(ScannerCodeBytes("0104006381333931217Q"), 0, stop);
+        // A last code after the others: whatever they wrongly caused is reported before it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        line.send(ScannerCodeBytes("4607001234567"), 0, stop);
     });
-    const bool arrived = QTest::qWaitFor([&] { return scans.size() >= 2; }, 8000);
+    const bool arrived = QTest::qWaitFor([&] { return scans.contains("4607001234567"); }, 8000);
     sender.join();
-    QTest::qWait(100);
     ASSERT_TRUE(arrived) << scans.join(',').toStdString();
     // the slow code's CR came alone, first in a new code: nothing is reported for it
-    EXPECT_EQ(scans, QStringList({"4006381333931", "4006381333931"}));
+    EXPECT_EQ(scans, QStringList({"4006381333931", "4006381333931", "4607001234567"}));
     reader.Stop();
     line.close();
     EXPECT_FALSE(GetCOM_Loop().contains("kkt-sim-scanner"));
