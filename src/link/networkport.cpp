@@ -1,19 +1,13 @@
 #include "link/networkport.h"
 
+#include "link/deadline.h"
+
 #include <QSet>
 #include <array>
 #include <chrono>
 #include <mutex>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 constexpr int kFirstBytesKept = 64;
 
@@ -70,13 +64,13 @@ bool NetworkPort::open(const QString& name, int32_t speed)
     QString problem;
     if (!ParseNetPortName(name, m_address, problem))
         return fail(PortOpenFailure::Malformed, problem);
-    const auto started = Clock::now();
+    const auto started = LinkClock::now();
     if (!m_socket->connect(m_address.host, m_address.port, m_totalMs))
         return fail(FailureOf(m_socket->failure()), m_socket->errorString());
     if (m_address.kind == NetPortKind::Rfc2217)
         m_telnet.emplace();
     m_opened = m_telnet ? negotiate(speed)
-                        : knownRaw(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started));
+                        : knownRaw(std::chrono::duration_cast<std::chrono::milliseconds>(LinkClock::now() - started));
     return m_opened;
 }
 
@@ -113,7 +107,7 @@ bool NetworkPort::negotiate(int32_t speed)
 {
     if (!send(m_telnet->Greeting()))
         return failClosed();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_totalMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(m_totalMs);
     for (;;) {
         const bool more = pull(MsLeft(deadline));
         if (m_failure != PortOpenFailure::None)
@@ -234,7 +228,7 @@ int64_t NetworkPort::write(const uint8_t* data, int64_t size)
 
 int64_t NetworkPort::read(uint8_t* data, int64_t max)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_totalMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(m_totalMs);
     int64_t got = 0;
     for (;;) {
         const int64_t take = std::min<int64_t>(max - got, m_data.size());

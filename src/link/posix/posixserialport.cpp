@@ -1,5 +1,6 @@
 #include "link/posix/posixserialport.h"
 
+#include "link/deadline.h"
 #include "link/portnames.h"
 
 #include <QFile>
@@ -15,17 +16,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 QString SystemText(int error)
 {
     return QString::fromLocal8Bit(strerror(error));
-}
-
-int msLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 }  // namespace
@@ -166,7 +159,7 @@ int64_t PosixSerialPort::write(const uint8_t* data, int64_t size)
 {
     if (m_fd < 0)
         return 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_totalMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(m_totalMs);
     int64_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(m_fd, data + done, static_cast<size_t>(size - done));
@@ -177,7 +170,7 @@ int64_t PosixSerialPort::write(const uint8_t* data, int64_t size)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             break;
         pollfd p{m_fd, POLLOUT, 0};
-        const int left = msLeft(deadline);
+        const int left = MsLeft(deadline);
         if (left == 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
             break;
     }
@@ -188,10 +181,10 @@ int64_t PosixSerialPort::read(uint8_t* data, int64_t max)
 {
     if (m_fd < 0)
         return 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_totalMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(m_totalMs);
     int64_t got = 0;
     while (got < max) {
-        int wait = msLeft(deadline);
+        int wait = MsLeft(deadline);
         if (got > 0)
             wait = std::min(wait, m_intervalMs);  // the interval time-out runs from the last byte on
         if (wait == 0)

@@ -1,5 +1,7 @@
 #include "link/tcpsocket.h"
 
+#include "link/deadline.h"
+
 #include <QByteArray>
 #include <cerrno>
 #include <chrono>
@@ -14,14 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // BSD sockets: getaddrinfo, a non-blocking connect finished by poll, send with MSG_NOSIGNAL (a
 // server that has closed must not kill the program with SIGPIPE).
@@ -56,14 +50,14 @@ private:
         return false;
     }
     // One address: true when connected; otherwise the socket is closed and `error` holds errno.
-    bool tryAddress(const addrinfo& address, Clock::time_point deadline, int& error);
+    bool tryAddress(const addrinfo& address, LinkClock::time_point deadline, int& error);
 
     int m_fd = -1;
     SocketFailure m_failure = SocketFailure::None;
     QString m_error;
 };
 
-bool PosixTcpSocket::tryAddress(const addrinfo& a, Clock::time_point deadline, int& error)
+bool PosixTcpSocket::tryAddress(const addrinfo& a, LinkClock::time_point deadline, int& error)
 {
     const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
     if (fd < 0) {
@@ -104,7 +98,7 @@ bool PosixTcpSocket::tryAddress(const addrinfo& a, Clock::time_point deadline, i
 bool PosixTcpSocket::connect(const QString& host, uint16_t port, int timeoutMs)
 {
     close();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -137,7 +131,7 @@ bool PosixTcpSocket::connect(const QString& host, uint16_t port, int timeoutMs)
 
 bool PosixTcpSocket::send(const uint8_t* data, int64_t size, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
     int64_t done = 0;
     while (m_fd >= 0 && done < size) {
         const ssize_t n = ::send(m_fd, data + done, static_cast<size_t>(size - done), MSG_NOSIGNAL);
@@ -159,7 +153,7 @@ int64_t PosixTcpSocket::receive(uint8_t* data, int64_t max, int timeoutMs)
 {
     if (m_fd < 0)
         return -1;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const ssize_t n = ::recv(m_fd, data, static_cast<size_t>(max), 0);
         if (n > 0) {

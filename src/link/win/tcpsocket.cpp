@@ -1,5 +1,7 @@
 #include "link/tcpsocket.h"
 
+#include "link/deadline.h"
+
 // Winsock's headers come before anything that includes windows.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -10,14 +12,6 @@
 #include <chrono>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 timeval Timeval(int ms)
 {
@@ -65,7 +59,7 @@ private:
         m_error = WindowsErrorText(DWORD(code));
         return false;
     }
-    bool tryAddress(const addrinfo& address, Clock::time_point deadline, int& error);
+    bool tryAddress(const addrinfo& address, LinkClock::time_point deadline, int& error);
     // Waits for the socket to be readable (or writable); false on time-out or error.
     bool wait(bool forWrite, int ms) const;
 
@@ -83,7 +77,7 @@ bool WinTcpSocket::wait(bool forWrite, int ms) const
     return select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr, &tv) > 0;
 }
 
-bool WinTcpSocket::tryAddress(const addrinfo& a, Clock::time_point deadline, int& error)
+bool WinTcpSocket::tryAddress(const addrinfo& a, LinkClock::time_point deadline, int& error)
 {
     SOCKET s = ::socket(a.ai_family, a.ai_socktype, a.ai_protocol);
     if (s == INVALID_SOCKET) {
@@ -133,7 +127,7 @@ bool WinTcpSocket::connect(const QString& host, uint16_t port, int timeoutMs)
     close();
     if (!WinsockStarted())
         return fail(SocketFailure::Other, WSASYSNOTREADY);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -168,7 +162,7 @@ bool WinTcpSocket::connect(const QString& host, uint16_t port, int timeoutMs)
 
 bool WinTcpSocket::send(const uint8_t* data, int64_t size, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
     int64_t done = 0;
     while (m_socket != INVALID_SOCKET && done < size) {
         const int n = ::send(m_socket, reinterpret_cast<const char*>(data + done), int(size - done), 0);
@@ -189,7 +183,7 @@ int64_t WinTcpSocket::receive(uint8_t* data, int64_t max, int timeoutMs)
 {
     if (m_socket == INVALID_SOCKET)
         return -1;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const int n = recv(m_socket, reinterpret_cast<char*>(data), int(max), 0);
         if (n > 0)
