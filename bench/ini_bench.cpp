@@ -1,4 +1,4 @@
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "bench.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "entries/fuzzentries.h"
 #include "sheetfixtures.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "app/settings.h"
 #include "files/configfile.h"
 #include "files/csvtable.h"

@@ -1,7 +1,7 @@
 #include "fuzzentries.h"
 #include "fuzzinput.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "app/settings.h"
 #include "scanner/scancfg.h"
 

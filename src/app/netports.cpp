@@ -1,6 +1,6 @@
 #include "app/netports.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "link/portlist.h"
 
 #include <QFileInfo>

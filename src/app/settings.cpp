@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "files/configfile.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "scanner/scancfg.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "link/portnames.h"
 
 #include <QFile>

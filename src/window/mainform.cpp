@@ -1,6 +1,6 @@
 #include "window/mainform.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "app/netports.h"
 #include "app/programversion.h"
 #include "app/settings.h"

@@ -8,7 +8,7 @@
 #include "scanner/ui/scancontroller.h"
 #include "tables/ui/gridview.h"
 #include "tables/ui/shapecircle.h"
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "app/settings.h"
 #include "app/ui/settform.h"
 #include "app/ui/versionform.h"

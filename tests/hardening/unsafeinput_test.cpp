@@ -4,7 +4,7 @@
 #include "resources.h"
 #include "sheetfixtures.h"
 
-#include "app/myinifile.h"
+#include "text/myinifile.h"
 #include "files/configfile.h"
 #include "files/csvtable.h"
 #include "files/exchange1c.h"

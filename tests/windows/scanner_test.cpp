@@ -3,6 +3,7 @@
 
 #include "scanner/scanthread.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -48,12 +49,15 @@ TEST(WinScanner, CodesArriveAndLeavingStopsTheReaderAtOnce)
     EXPECT_LT(timer.elapsed(), 500);
     EXPECT_FALSE(reader.isRunning());
 
-    // A stopped reader delivers nothing; a new start reads on.
+    // A stopped reader has no thread left to read with, and no hand-off of it is still queued: a code
+    // sent now waits in the line, and the next start delivers it once, before the one sent after it.
     Feed(input, "4600000000028\n");
-    QTest::qWait(1500);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(codes.size(), 2);
     ASSERT_TRUE(reader.Start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return codes.size() == 3; }, 10000)) << log.join('\n').toStdString();
-    EXPECT_EQ(codes.last(), QStringLiteral("4600000000028"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return codes.size() >= 3; }, 10000)) << log.join('\n').toStdString();
+    Feed(input, "2000000000060\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return codes.size() >= 4; }, 10000)) << log.join('\n').toStdString();
+    EXPECT_EQ(codes.mid(2), QStringList({QStringLiteral("4600000000028"), QStringLiteral("2000000000060")}));
     reader.Disconnect();
 }
