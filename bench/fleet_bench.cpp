@@ -64,7 +64,7 @@ KKT_BENCH(fleet, "fleet_restore_full_1x115200", "fleet_restore_full_4x115200", "
 
     for (const auto& server : servers)
         server->setBaud(115200);
-    const TFleetJob restore = WriteAllJob(book, load.parts, WorkbookSerial(file));
+    const TFleetJob restore = WriteAllJob(book, load.parts, WorkbookSerial(file), {}, history_kind::Restore);
     const double one = FleetSeconds(links.mid(0, 1), restore);
     const double four = FleetSeconds(links.mid(0, 4), restore);
     const double eight = FleetSeconds(links, restore);
@@ -87,6 +87,6 @@ KKT_BENCH(fleet, "fleet_restore_full_1x115200", "fleet_restore_full_4x115200", "
         servers[size_t(i)]->setBaud(19200);
         slow[i].speed = 19200;
     }
-    out.push_back({QStringLiteral("fleet_changed_20_of_6000_4x19200"), FleetSeconds(slow, WriteRowsJob(changed, {prices})),
+    out.push_back({QStringLiteral("fleet_changed_20_of_6000_4x19200"), FleetSeconds(slow, WriteRowsJob(changed, {prices}, {}, history_kind::WriteChanged)),
                    QStringLiteral("s")});
 }

@@ -126,7 +126,7 @@ KKT_BENCH(network, "network_command_direct_median", "network_command_tcp_median"
     TUnsentPart all{TableId::Goods, {}};
     for (int row = 1; row < goods.RowCount(); ++row)
         all.rows << row;
-    const TFleetJob job = WriteRowsJob(reg, {all});
+    const TFleetJob job = WriteRowsJob(reg, {all}, {}, history_kind::Write);
     const double one = FleetSeconds(links.mid(0, 1), job);
     const double eight = FleetSeconds(links, job);
     out.push_back({QStringLiteral("network_fleet_goods_full_1x_rfc2217"), one, QStringLiteral("s")});

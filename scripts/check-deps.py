@@ -30,7 +30,7 @@ LEVELS = [
     ["link"],
     ["app"],  # the settings base: ini document, settings, session, messages, wait window
     ["tables"],  # with the register model that the tables' and the module's frames hold
-    ["module", "fiscal", "scanner"],
+    ["module", "fiscal", "scanner", "history"],
     ["files"],
     ["whole"],
     ["cli", "window", "sim"],  # the programs

@@ -56,6 +56,7 @@ start_register 17 SILENT --fault "silence always"
 start_register 18 CHECKSUM --fault "checksum 1000000"
 start_register 19 BUSY --fault "repeat 21 1000000"
 start_register 20 VANISH --fault "close 1"
+start_register 26 HISTORY --baud 115200
 link_port 21 /dev/null NOTSERIAL       # opens, but is no serial line
 start_register 24 NET_TCP
 start_register 25 NET_RFC2217

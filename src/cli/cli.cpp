@@ -3,6 +3,7 @@
 #include "cli/clicontext.h"
 #include "cli/clihelp.h"
 #include "cli/commands.h"
+#include "history/historyfile.h"
 #include "link/portlist.h"
 
 #include <QHash>
@@ -13,7 +14,8 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     TCliContext ctx(out, err, progressBar);
     const QList<TOptionSpec> global{{QStringLiteral("--settings")}, {QStringLiteral("--port")}, {QStringLiteral("--ports")},
                                     {QStringLiteral("--speed")},    {QStringLiteral("--timeout")},
-                                    {QStringLiteral("--number")},   {QStringLiteral("--version"), false}};
+                                    {QStringLiteral("--number")},   {QStringLiteral("--version"), false},
+                                    {QStringLiteral("--history")},  {QStringLiteral("--no-history"), false}};
     const TParsedArgs parsed = ParseArgs(args, global, true);
     if (!parsed.ok())
         return ctx.UsageError(parsed.error);
@@ -30,7 +32,8 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
         return ctx.UsageError(QStringLiteral("не задана команда"));
     }
     for (const QString& name : {QStringLiteral("--settings"), QStringLiteral("--port"), QStringLiteral("--ports"),
-                                QStringLiteral("--speed"), QStringLiteral("--timeout"), QStringLiteral("--number")})
+                                QStringLiteral("--speed"), QStringLiteral("--timeout"), QStringLiteral("--number"),
+                                QStringLiteral("--history")})
         if (parsed.values.contains(name) && parsed.value(name).isEmpty())
             return ctx.UsageError(QStringLiteral("пустое значение параметра \"%1\"").arg(name));
     ctx.linkOptions.settings = parsed.value(QStringLiteral("--settings"));
@@ -47,6 +50,11 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     ctx.linkOptions.speed = parsed.value(QStringLiteral("--speed"));
     ctx.linkOptions.timeOut = parsed.value(QStringLiteral("--timeout"));
     ctx.linkOptions.number = parsed.value(QStringLiteral("--number"));
+    if (parsed.values.contains(QStringLiteral("--history")) && parsed.flags.contains(QStringLiteral("--no-history")))
+        return ctx.UsageError(QStringLiteral("--history и --no-history друг друга исключают"));
+    ctx.historyFile = parsed.flags.contains(QStringLiteral("--no-history")) ? QString()
+                      : parsed.values.contains(QStringLiteral("--history")) ? parsed.value(QStringLiteral("--history"))
+                                                                          : DefaultHistoryFile();
 
     static const QHash<QString, std::function<int(TCliContext&, const QStringList&)>> commands{
         {QStringLiteral("ports"), CmdPorts},         {QStringLiteral("status"), CmdStatus},
@@ -56,6 +64,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
         {QStringLiteral("regdata"), CmdRegData},     {QStringLiteral("register"), CmdRegister},
         {QStringLiteral("reregister"), CmdReregister}, {QStringLiteral("convert"), CmdConvert},
         {QStringLiteral("backup"), CmdBackup},       {QStringLiteral("restore"), CmdRestore},
+        {QStringLiteral("history"), CmdHistory},     {QStringLiteral("undo"), CmdUndo},
     };
     const QString command = parsed.positional.first();
     const auto run = commands.constFind(command);

@@ -36,6 +36,8 @@ struct TCliContext {
     bool progressBar;  // the error stream is a terminal
     TLinkOptions linkOptions;
     KktSession session;
+    // The history every run is recorded in (--history FILE); empty with --no-history.
+    QString historyFile;
 
     // Loads the link settings into the session and lays the command line's options over them, just
     // before a command talks to the register. False with the error stream told why (exit status 2).

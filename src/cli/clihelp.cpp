@@ -80,6 +80,24 @@ const QHash<QString, QString>& Helps()
                         "изменились бы.\n"
                         "С несколькими портами (--ports) книга записывается во все ККТ сразу, и в ККТ с\n"
                         "другим заводским номером тоже (так копируют одну ККТ на весь магазин).\n")},
+        {QStringLiteral("history"),
+         QStringLiteral("kkt-cli history [--serial N] [--since DATE] [--port P] [--limit N]\n"
+                        "kkt-cli history show RUN\n"
+                        "kkt-cli history export RUN|--as-of TIME --serial N BOOK.xlsx\n"
+                        "История: каждый прогон с ККТ (чтение, запись, восстановление, модуль, регистрация) и\n"
+                        "каждая отправленная или изменившаяся при чтении запись - что было и что стало.\n"
+                        "Без слов - прогоны, новые сверху (по умолчанию 50; --limit 0 - все), строка\n"
+                        "начинается с номера прогона RUN. RUN \"last\" - последний прогон на порту --port.\n"
+                        "show - записи прогона: таблица, запись, было → стало. export - книга .xlsx, как у\n"
+                        "backup, с тем, что было в ККТ после прогона RUN или на время TIME (ГГГГ-ММ-ДД\n"
+                        "[ЧЧ:ММ[:СС]], местное время); в книгу идут таблицы, все записи которых известны.\n"
+                        "Файл истории - --history FILE, без истории - --no-history.\n")},
+        {QStringLiteral("undo"),
+         QStringLiteral("kkt-cli undo RUN [--to-serial N] [--dry-run]\n"
+                        "Возвращает в ККТ то, что было в ней до прогона RUN: записи, которые ККТ подтвердила\n"
+                        "и прежнее значение которых известно (остальные перечисляются). ККТ на порту должна\n"
+                        "быть той же (заводской номер прогона) или названной --to-serial (её копия).\n"
+                        "--dry-run печатает записи и ничего не отправляет. Регистрация не отменяется.\n")},
     };
     return helps;
 }
@@ -93,7 +111,8 @@ const QStringList& CommandNames()
                                    QStringLiteral("clear-goods"), QStringLiteral("module"),
                                    QStringLiteral("regdata"), QStringLiteral("register"),
                                    QStringLiteral("reregister"), QStringLiteral("convert"),
-                                   QStringLiteral("backup"),  QStringLiteral("restore")};
+                                   QStringLiteral("backup"),  QStringLiteral("restore"),
+                                   QStringLiteral("history"), QStringLiteral("undo")};
     return names;
 }
 
@@ -105,7 +124,8 @@ QString CommandHelp(const QString& command)
 QString ToolHelp()
 {
     QString text = QStringLiteral(
-        "kkt-cli [--settings FILE] [--port NAME] [--speed BAUD] [--timeout MS] [--number N] COMMAND ...\n"
+        "kkt-cli [--settings FILE] [--port NAME] [--speed BAUD] [--timeout MS] [--number N]\n"
+        "        [--history FILE | --no-history] COMMAND ...\n"
         "\n"
         "Параметры связи по умолчанию берутся из ProgSett.ini (--settings задаёт другой файл).\n"
         "Несколько ККТ сразу: --port или --ports со списком портов через запятую (по одной ККТ на\n"
@@ -114,6 +134,8 @@ QString ToolHelp()
         "--ports @ФАЙЛ - список портов из файла: по одному в строке, \"#\" - комментарий.\n"
         "ККТ в сети: порт tcp://ХОСТ:ПОРТ (байты как есть, скорость задаёт сервер портов) или\n"
         "rfc2217://ХОСТ:ПОРТ (скорость --speed передаётся серверу); ХОСТ - имя, IPv4 или [IPv6].\n"
+        "Каждый прогон с ККТ записывается в историю (kkt-cli history): по умолчанию\n"
+        "~/.local/share/kkt-config/history.sqlite, в Windows - рядом с ProgSett.ini.\n"
         "\n"
         "Команды:\n");
     for (const QString& name : CommandNames())

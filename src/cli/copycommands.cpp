@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/clihistory.h"
 #include "cli/fleetrun.h"
 #include "cli/registerfiles.h"
 #include "cli/progressbar.h"
@@ -87,7 +88,7 @@ int CmdBackup(TCliContext& ctx, const QStringList& words)
         if (!FleetPatternNamesEach(output))
             return ctx.UsageError(command + QStringLiteral(": с несколькими портами имя книги должно содержать {serial} или {port}, "
                                                            "например shop-{serial}.xlsx"));
-        return RunOnPorts(ctx, BackupJob(output));
+        return RunOnPorts(ctx, BackupJob(output, CliHistoryPlace(ctx)));
     }
     if (!ctx.LinkReady())
         return kExitUsage;
@@ -95,8 +96,10 @@ int CmdBackup(TCliContext& ctx, const QStringList& words)
     RegistrationData registration;
     TWholeResult result;
     {
+        TCliRun history(ctx, history_kind::Read);
         TProgressBar bar(ctx.err, ctx.progressBar);
-        result = ReadAll(ctx.session.Link, ctx.session.LinkArgs(), reg, &registration, BarHooks(bar));
+        result = ReadAll(ctx.session.Link, ctx.session.LinkArgs(), reg, &registration, history.With(BarHooks(bar)));
+        history.Finish(result.message);
     }
     // A copy that is not whole is no copy: nothing is written.
     if (!result.ok())
@@ -137,7 +140,7 @@ int CmdRestore(TCliContext& ctx, const QStringList& words)
     if (ctx.SeveralPorts()) {
         if (args->flags.contains(kDryRun.name))
             return ctx.UsageError(command + QStringLiteral(": --dry-run сравнивает книгу с одной ККТ"));
-        return RunOnPorts(ctx, WriteAllJob(reg, load.parts, WorkbookSerial(input)));
+        return RunOnPorts(ctx, WriteAllJob(reg, load.parts, WorkbookSerial(input), CliHistoryPlace(ctx), history_kind::Restore));
     }
     if (!ctx.LinkReady())
         return kExitUsage;
@@ -145,8 +148,10 @@ int CmdRestore(TCliContext& ctx, const QStringList& words)
         return PrintChanges(ctx, reg, load.parts);
     TWholeResult result;
     {
+        TCliRun history(ctx, history_kind::Restore);
         TProgressBar bar(ctx.err, ctx.progressBar);
-        result = WriteAll(ctx.session.Link, ctx.session.LinkArgs(), reg, BarHooks(bar), load.parts);
+        result = WriteAll(ctx.session.Link, ctx.session.LinkArgs(), reg, history.With(BarHooks(bar)), load.parts);
+        history.Finish(result.message);
     }
     return result.ok() ? kExitOk : ctx.Fail(result.message);
 }

@@ -1,3 +1,4 @@
+#include "cli/clihistory.h"
 #include "cli/commands.h"
 #include "cli/regfile.h"
 #include "fiscal/registration.h"
@@ -33,8 +34,14 @@ int Register(TCliContext& ctx, const QString& command, const QStringList& words,
         return kExitUsage;
     // Every number is converted before anything is sent; a bad one is the file's fault.
     RegistrationData data;
+    // A registration that goes out is recorded as a run of its own, with no rows: it is never taken back.
+    std::unique_ptr<TCliRun> history;
     const RegistrationReport report =
-        RegistrationFun(ctx.session.Link, ctx.session.LinkArgs(), reregistration, reasons, file.form, data);
+        RegistrationFun(ctx.session.Link, ctx.session.LinkArgs(), reregistration, reasons, file.form, data, [&] {
+            history = std::make_unique<TCliRun>(ctx, reregistration ? history_kind::Reregistration : history_kind::Registration);
+        });
+    if (history)
+        history->Finish(report.message);
     if (report.outcome == RegistrationReport::InputRejected)
         return ctx.FileError(input, TCliContext::BoxText(report.message));
     if (report.outcome == RegistrationReport::LinkFailed)

@@ -1,5 +1,6 @@
 #include "cli/fleetrun.h"
 
+#include "cli/clihistory.h"
 #include "cli/progressbar.h"
 #include "whole/fleetjobs.h"
 #include "whole/partrun.h"
@@ -90,21 +91,28 @@ int RunOnPorts(TCliContext& ctx, const TFleetJob& job)
         ctx.out << line << '\n';
     ctx.out.flush();
     for (const TFleetReport& r : reports)
+        if (!r.historyProblem.isEmpty())
+            ctx.err << "kkt-cli: " << r.link.port << ": " << r.historyProblem << '\n';
+    ctx.err.flush();
+    for (const TFleetReport& r : reports)
         if (!r.ok)
             return kExitSomeFailed;
     return kExitOk;
 }
 
-int WritePartRowsCommand(TCliContext& ctx, const TKktRegister& reg, TableId id, const QList<int>& rows)
+int WritePartRowsCommand(TCliContext& ctx, const TKktRegister& reg, TableId id, const QList<int>& rows,
+                         const QString& kind)
 {
     if (ctx.SeveralPorts())
-        return RunOnPorts(ctx, WriteRowsJob(reg, {{id, rows}}));
+        return RunOnPorts(ctx, WriteRowsJob(reg, {{id, rows}}, CliHistoryPlace(ctx), kind));
     if (!ctx.LinkReady())
         return kExitUsage;
     TRunResult result;
     {
+        TCliRun history(ctx, kind);
         TProgressBar bar(ctx.err, ctx.progressBar);
-        result = WritePartRows(id, reg, rows, ctx.session.Link, ctx.session.LinkArgs(), RunBarHooks(bar));
+        result = WritePartRows(id, reg, rows, ctx.session.Link, ctx.session.LinkArgs(), history.With(RunBarHooks(bar)));
+        history.Finish(result.message);
     }
     return result.ok() ? kExitOk : ctx.Fail(result.message);
 }

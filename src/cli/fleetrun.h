@@ -11,4 +11,5 @@ int RunOnPorts(TCliContext& ctx, const TFleetJob& job);
 
 // Writes the given rows of one part of `reg` to the register of the command line, with the progress
 // bar, or to every register when several ports are named. The exit status.
-int WritePartRowsCommand(TCliContext& ctx, const TKktRegister& reg, TableId id, const QList<int>& rows);
+int WritePartRowsCommand(TCliContext& ctx, const TKktRegister& reg, TableId id, const QList<int>& rows,
+                         const QString& kind);

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/clihistory.h"
 #include "cli/fleetrun.h"
 #include "cli/registerfiles.h"
 #include "cli/progressbar.h"
@@ -40,8 +41,10 @@ int ModuleRead(TCliContext& ctx, const TParsedArgs& args)
     TKktRegister reg;
     TRunResult result;
     {
+        TCliRun history(ctx, history_kind::Read);
         TProgressBar bar(ctx.err, ctx.progressBar);
-        result = ReadGsmParams(ctx.session.Link, ctx.session.LinkArgs(), reg.Grid(kModule), RunBarHooks(bar));
+        result = ReadGsmParams(ctx.session.Link, ctx.session.LinkArgs(), reg.Grid(kModule), history.With(RunBarHooks(bar)));
+        history.Finish(result.message);
     }
     if (!result.ok())
         return ctx.Fail(result.message);
@@ -77,7 +80,7 @@ int ModuleWrite(TCliContext& ctx, const TParsedArgs& args)
         ctx.Inform(QStringLiteral("Файлы не различаются: ничего не записано."));
         return kExitOk;
     }
-    return WritePartRowsCommand(ctx, reg, kModule, rows);
+    return WritePartRowsCommand(ctx, reg, kModule, rows, before.isEmpty() ? history_kind::Write : history_kind::WriteChanged);
 }
 
 }  // namespace

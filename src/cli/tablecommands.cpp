@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/clihistory.h"
 #include "cli/fleetrun.h"
 #include "cli/registerfiles.h"
 #include "cli/progressbar.h"
@@ -107,8 +108,11 @@ int CmdRead(TCliContext& ctx, const QStringList& words)
     TGridData& grid = reg.Grid(id);
     TRunResult result;
     {
+        TCliRun history(ctx, history_kind::Read);
         TProgressBar bar(ctx.err, ctx.progressBar);
-        result = ReadTable(id, grid, reg.locks, first, last, ctx.session.Link, ctx.session.LinkArgs(), RunBarHooks(bar));
+        result = ReadTable(id, grid, reg.locks, first, last, ctx.session.Link, ctx.session.LinkArgs(),
+                           history.With(RunBarHooks(bar)));
+        history.Finish(result.message);
     }
     if (!result.ok())
         return ctx.Fail(result.message);
@@ -219,7 +223,7 @@ int CmdWrite(TCliContext& ctx, const QStringList& words)
         ctx.Inform(QStringLiteral("Файлы не различаются в диапазоне %1-%2: ничего не записано.").arg(first).arg(last));
         return kExitOk;
     }
-    return WritePartRowsCommand(ctx, reg, id, rows);
+    return WritePartRowsCommand(ctx, reg, id, rows, before.isEmpty() ? history_kind::Write : history_kind::WriteChanged);
 }
 
 int CmdClearGoods(TCliContext& ctx, const QStringList& words)
@@ -235,7 +239,9 @@ int CmdClearGoods(TCliContext& ctx, const QStringList& words)
         return ctx.UsageError(command + QStringLiteral(": база товаров в ККТ будет стёрта; подтвердите параметром --yes"));
     if (!ctx.LinkReady())
         return kExitUsage;
-    const TRunResult result = ClearBaseInKkt(ctx.session.Link, ctx.session.LinkArgs());
+    TCliRun history(ctx, history_kind::ClearGoods);
+    const TRunResult result = ClearBaseInKkt(ctx.session.Link, ctx.session.LinkArgs(), history.Journal());
+    history.Finish(result.severity == RunSeverity::Error ? result.message : QString());
     if (result.severity == RunSeverity::Error)
         return ctx.Fail(result.message);
     ctx.Inform(result.message);

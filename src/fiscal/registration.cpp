@@ -1,11 +1,14 @@
 #include "fiscal/registration.h"
 
 RegistrationReport RegistrationFun(KktLink& link, const KktLinkArgs& args, uint8_t reregistration,
-                                   const ReasonFlags& reasons, const TFiscalForm& form, RegistrationData& data)
+                                   const ReasonFlags& reasons, const TFiscalForm& form, RegistrationData& data,
+                                   const std::function<void()>& sending)
 {
     RegistrationReport report;
     if (!FormToRegistration(form, data, report.message))
         return report;
+    if (sending)
+        sending();
     report.result = link.KktRegister(args, reregistration, reasons, data);
     if (report.result != KKT_OK) {
         report.outcome = RegistrationReport::LinkFailed;

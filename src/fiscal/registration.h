@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "fiscal/fiscalform.h"
 #include "link/kktlink.h"
 
@@ -16,7 +17,8 @@ struct RegistrationReport {
 // converted first: a bad number sends nothing and leaves `data` as it was. Otherwise `data` takes the
 // values and they are sent with KktRegister.
 RegistrationReport RegistrationFun(KktLink& link, const KktLinkArgs& args, uint8_t reregistration,
-                                   const ReasonFlags& reasons, const TFiscalForm& form, RegistrationData& data);
+                                   const ReasonFlags& reasons, const TFiscalForm& form, RegistrationData& data,
+                                   const std::function<void()>& sending = {});
 
 struct DataRequestReport {
     KktResult result = KKT_OK;

@@ -6,9 +6,9 @@
 namespace {
 
 // The module's run: its own failure messages, a stop looked at before each row.
-TRunBook GsmRun(int rows, const TRunHooks& hooks, bool writing)
+TRunBook GsmRun(const TGridData& grid, int rows, const TRunHooks& hooks, bool writing)
 {
-    return TRunBook(rows, 1, RunStop::BeforeEntry, writing,
+    return TRunBook(TableId::Module, grid, rows, 1, RunStop::BeforeEntry, writing,
                     [writing](KktResult, int row) {
                         return (writing ? QStringLiteral("ВНИМАНИЕ!\r\nНе удалось записать параметр ")
                                         : QStringLiteral("ВНИМАНИЕ!\r\nНе удалось прочитать параметр ")) +
@@ -27,9 +27,9 @@ TRunResult WriteGsmParams(KktLink& link, const KktLinkArgs& args, const TGridDat
 TRunResult WriteGsmRows(KktLink& link, const KktLinkArgs& args, const TGridData& grid, const QList<int>& rows,
                         const TRunHooks& hooks)
 {
-    TRunBook run = GsmRun(int(rows.size()), hooks, true);
+    TRunBook run = GsmRun(grid, int(rows.size()), hooks, true);
     for (int row : rows) {
-        if (!run.Next())
+        if (!run.Next(row))
             return run.Stopped();
         QString value = row == gsm::DeviceRow ? DeviceCodeFromText(grid.Cell(1, row)) : grid.Cell(1, row);
         const KktResult r = link.KktParam(args, KKT_WRITE, gsm::kTable, static_cast<uint8_t>(row), gsm::kField, value);
@@ -44,9 +44,9 @@ TRunResult WriteGsmRows(KktLink& link, const KktLinkArgs& args, const TGridData&
 
 TRunResult ReadGsmParams(KktLink& link, const KktLinkArgs& args, TGridData& grid, const TRunHooks& hooks)
 {
-    TRunBook run = GsmRun(gsm::kRows, hooks, false);
+    TRunBook run = GsmRun(grid, gsm::kRows, hooks, false);
     for (int row = 1; row <= gsm::kRows; ++row) {
-        if (!run.Next())
+        if (!run.Next(row))
             return run.Stopped();
         QString value;
         const KktResult r = link.KktParam(args, KKT_READ, gsm::kTable, static_cast<uint8_t>(row), gsm::kField, value);

@@ -1,13 +1,18 @@
 #include "tables/maintenance.h"
 
+#include "tables/runbook.h"
+
 #include "text/conversion.h"
 
 #include <QStringList>
 #include <utility>
 
-TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args)
+TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args, TRunJournal* journal)
 {
     args.timeOut = kClearBaseTimeOutMs;
+    // A cleared item reads as the start-up grid's row: that is what the register holds after.
+    if (journal)
+        journal->Clearing(TableId::Goods, TRunBook::RowCells(InitGrid(TableId::Goods), 1));
     uint8_t status = 0;
     const KktResult r = link.KktClearBase(args, status);
     TRunResult result;
@@ -17,6 +22,8 @@ TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args)
         result.message = QStringLiteral("Внимание!\r\nОшибка очистки базы - %1!").arg(code);
         result.severity = RunSeverity::Error;
     } else {
+        if (journal)
+            journal->Cleared();
         result.entriesDone = 1;
         result.message = QStringLiteral("База успешно очищена!");
         result.severity = RunSeverity::Information;

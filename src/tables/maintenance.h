@@ -1,4 +1,5 @@
 #pragma once
+#include "tables/runjournal.h"
 #include "link/kktlink.h"
 #include "tables/agentlocks.h"
 #include "tables/griddata.h"
@@ -13,7 +14,9 @@ constexpr int kClearBaseTimeOutMs = 30000;
 
 // Clears the register's goods base (the register takes its time: 30 s instead of the configured
 // time-out). The message to show: the failure with the result or the answer's status, or the success.
-TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args);
+// The journal, when given, records every goods item known to hold something as becoming empty, before
+// the request, and confirms them when the register cleared its base: a clearing can be taken back.
+TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args, TRunJournal* journal = nullptr);
 
 // "Перейти к товару": the item number in the box, or the message to show.
 struct TGoToItem {

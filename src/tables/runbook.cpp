@@ -3,9 +3,9 @@
 #include <QThread>
 #include <utility>
 
-TRunBook::TRunBook(int entries, int exchangesPerEntry, RunStop stop, bool writing, FailureText failure,
-                   const TRunHooks& hooks)
-    : m_stop(stop), m_writing(writing), m_failure(std::move(failure)), m_hooks(hooks)
+TRunBook::TRunBook(TableId part, const TGridData& grid, int entries, int exchangesPerEntry, RunStop stop,
+                   bool writing, FailureText failure, const TRunHooks& hooks)
+    : m_part(part), m_grid(grid), m_stop(stop), m_writing(writing), m_failure(std::move(failure)), m_hooks(hooks)
 {
     m_result.entries = entries;
     m_total = entries * exchangesPerEntry;
@@ -16,9 +16,23 @@ bool TRunBook::StopAsked() const
     return m_hooks.aborted && m_hooks.aborted();
 }
 
-bool TRunBook::Next() const
+QStringList TRunBook::RowCells(const TGridData& grid, int row)
 {
-    return m_stop != RunStop::BeforeEntry || !StopAsked();
+    QStringList cells;
+    for (int col = 1; col < grid.ColCount(); ++col)
+        cells << grid.Cell(col, row);
+    return cells;
+}
+
+bool TRunBook::Next(int row)
+{
+    if (m_stop == RunStop::BeforeEntry && StopAsked())
+        return false;
+    if (m_writing && m_hooks.journal) {
+        m_hooks.journal->Sending(m_part, row, RowCells(m_grid, row));
+        m_sending = row;
+    }
+    return true;
 }
 
 bool TRunBook::Exchanged()
@@ -32,6 +46,12 @@ bool TRunBook::Exchanged()
 void TRunBook::EntryDone(int row)
 {
     ++m_result.entriesDone;
+    if (m_hooks.journal) {
+        if (!m_writing)
+            m_hooks.journal->Read(m_part, row, RowCells(m_grid, row));
+        else if (m_sending == row)
+            m_hooks.journal->Confirmed(m_part, row);
+    }
     if (m_hooks.entryDone)
         m_hooks.entryDone(row);
 }

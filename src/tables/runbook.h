@@ -2,6 +2,8 @@
 #include "link/kktlink.h"
 #include "tables/tablerun.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // Where a part's run looks whether it was asked to stop: the tables after each exchange, the module
@@ -15,11 +17,12 @@ public:
     // What a failed exchange for entry `n` says, in the part's own words.
     using FailureText = std::function<QString(KktResult code, int n)>;
 
-    TRunBook(int entries, int exchangesPerEntry, RunStop stop, bool writing, FailureText failure,
-             const TRunHooks& hooks);
+    // `grid` is the part's grid the run writes from or reads into.
+    TRunBook(TableId part, const TGridData& grid, int entries, int exchangesPerEntry, RunStop stop, bool writing,
+             FailureText failure, const TRunHooks& hooks);
 
-    // Before an entry; false when the run stops there.
-    bool Next() const;
+    // Before entry `row`; false when the run stops there. A write tells the journal what it sends.
+    bool Next(int row);
     // After a successful exchange: the progress; false when the run stops there.
     bool Exchanged();
     void EntryDone(int row);
@@ -31,9 +34,15 @@ public:
     TRunResult Stopped();
     TRunResult Done() const { return m_result; }
 
+    // The row's cells as the journal keeps them: every column after the fixed one.
+    static QStringList RowCells(const TGridData& grid, int row);
+
 private:
     bool StopAsked() const;
 
+    TableId m_part;
+    const TGridData& m_grid;
+    int m_sending = 0;  // the row told to the journal as sending and not yet confirmed
     RunStop m_stop;
     bool m_writing;
     FailureText m_failure;

@@ -74,9 +74,9 @@ TParamTarget ParamTarget(TableId id, int n, int field)
 }
 
 // A table's run: its own failure messages, a stop looked at after each exchange.
-TRunBook TableRun(TableId id, int entries, const TRunHooks& hooks, bool writing)
+TRunBook TableRun(TableId id, const TGridData& grid, int entries, const TRunHooks& hooks, bool writing)
 {
-    return TRunBook(entries, ExchangesPerEntry(id), RunStop::AfterExchange, writing,
+    return TRunBook(id, grid, entries, ExchangesPerEntry(id), RunStop::AfterExchange, writing,
                     [id, writing](KktResult code, int n) { return Failure(code, writing ? WriteWhat(id) : ReadWhat(id), n); },
                     hooks);
 }
@@ -158,9 +158,9 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
     for (int n : rows)
         if (auto bad = CheckRunRange(id, n, n))
             return *bad;
-    TRunBook run = TableRun(id, int(rows.size()), hooks, true);
+    TRunBook run = TableRun(id, grid, int(rows.size()), hooks, true);
     for (int n : rows) {
-        if (!run.Next())
+        if (!run.Next(n))
             return run.Stopped();
         if (id == TableId::Goods) {
             KktGoodsItem item;
@@ -221,10 +221,10 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
 {
     if (auto bad = CheckRunRange(id, first, last))
         return *bad;
-    TRunBook run = TableRun(id, last - first + 1, hooks, false);
+    TRunBook run = TableRun(id, grid, last - first + 1, hooks, false);
     const int size = TableDef(id).size;
     for (int n = first; n <= last; ++n) {
-        if (!run.Next())
+        if (!run.Next(n))
             return run.Stopped();
         if (id == TableId::Goods) {
             KktGoodsItem item;

@@ -2,6 +2,7 @@
 #include "link/kktlink.h"
 #include "tables/agentlocks.h"
 #include "tables/griddata.h"
+#include "tables/runjournal.h"
 #include "tables/tabledefs.h"
 
 #include <QList>
@@ -21,6 +22,8 @@ struct TRunHooks {
     std::function<void(int row)> entryDone;
     // The pause after each agent; sleeps when empty.
     std::function<void(int ms)> pause;
+    // Where the rows sent and read are recorded; none when null.
+    TRunJournal* journal = nullptr;
 };
 
 enum class RunSeverity { None, Information, Warning, Error };

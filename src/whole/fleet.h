@@ -23,6 +23,7 @@ struct TFleetReport {
     QString result;        // in words: what was done, or what failed and why (one line)
     int entries = 0;       // entries completely written or read
     qint64 ms = 0;         // the register's work from start to end
+    QString historyProblem;  // why the run is not in the history; empty when it is (or none is kept)
 };
 
 // One register's work: `link` is its own, `args` its port and speed; `hooks` carry its progress and

@@ -1,16 +1,23 @@
 #include "whole/fleetbackup.h"
 
+#include "whole/fleetjobs.h"
+
 #include "files/workbook.h"
 
 #include <QDir>
 
-TFleetJob BackupJob(const QString& pattern)
+TFleetJob BackupJob(const QString& pattern, const THistoryPlace& history)
 {
-    return [pattern](KktLink& link, const KktLinkArgs& args, const TWholeHooks& hooks, TFleetReport& report) {
+    return [pattern, history](KktLink& link, const KktLinkArgs& args, const TWholeHooks& hooks, TFleetReport& report) {
         TKktRegister reg;
         RegistrationData registration;
         KktCommandReport last;
-        const TWholeResult r = WatchingFailures(link, last, [&] { return ReadAll(link, args, reg, &registration, hooks); });
+        const std::unique_ptr<THistoryRun> run = JobHistory(history, link, args, history_kind::Read, report);
+        TWholeHooks h = hooks;
+        h.journal = run.get();
+        const TWholeResult r = WatchingFailures(link, last, [&] { return ReadAll(link, args, reg, &registration, h); });
+        if (run)
+            run->Finish(r.message);
         if (r.part != kRegistrationPartCaption || r.ok())
             report.serial = QString::number(registration.SerialNumber);
         TakeWholeResult(r, last, QString(), report);

@@ -27,16 +27,37 @@ TFleetJob StatusJob()
     };
 }
 
-TFleetJob WriteRowsJob(const TKktRegister& reg, const QList<TUnsentPart>& parts)
+std::unique_ptr<THistoryRun> JobHistory(const THistoryPlace& history, KktLink& link, const KktLinkArgs& args,
+                                        const QString& kind, TFleetReport& report)
 {
-    return [&reg, parts](KktLink& link, const KktLinkArgs& args, const TWholeHooks& hooks, TFleetReport& report) {
+    return StartHistoryRun(history.file, link, args, kind, history.origin,
+                           [&report](const QString& text) { report.historyProblem = text; }, report.serial);
+}
+
+// A register that did not give its serial number got nothing; its run is recorded with why.
+void RecordRefused(const THistoryPlace& history, const KktLinkArgs& args, const QString& kind, TFleetReport& report)
+{
+    if (history.file.isEmpty())
+        return;
+    THistoryRun run(history.file, {args.port, QString(), kind, history.origin},
+                    [&report](const QString& text) { report.historyProblem = text; });
+    run.Finish(report.result);
+}
+
+TFleetJob WriteRowsJob(const TKktRegister& reg, const QList<TUnsentPart>& parts, const THistoryPlace& history,
+                       const QString& kind)
+{
+    return [&reg, parts, history, kind](KktLink& link, const KktLinkArgs& args, const TWholeHooks& hooks,
+                                        TFleetReport& report) {
         if (!TakeSerial(link, args, report))
-            return;
+            return RecordRefused(history, args, kind, report);
+        const std::unique_ptr<THistoryRun> run = JobHistory(history, link, args, kind, report);
         qsizetype all = 0;
         for (const TUnsentPart& part : parts)
             all += part.rows.size();
         TWholeHooks h;
         h.aborted = hooks.aborted;
+        h.journal = run.get();
         // The share of all rows written, entry by entry.
         h.partHooks = [&hooks, &parts, all](TableId id) {
             qsizetype before = 0;
@@ -59,18 +80,27 @@ TFleetJob WriteRowsJob(const TKktRegister& reg, const QList<TUnsentPart>& parts)
         KktCommandReport last;
         const TWholeResult r = WatchingFailures(link, last, [&] { return WriteUnsent(link, args, reg, parts, h); });
         TakeWholeResult(r, last, QStringLiteral("записано"), report);
+        if (run)
+            run->Finish(r.message);
     };
 }
 
-TFleetJob WriteAllJob(const TKktRegister& reg, const TRegisterParts& parts, const QString& sourceSerial)
+TFleetJob WriteAllJob(const TKktRegister& reg, const TRegisterParts& parts, const QString& sourceSerial,
+                      const THistoryPlace& history, const QString& kind)
 {
-    return [&reg, parts, sourceSerial](KktLink& link, const KktLinkArgs& args, const TWholeHooks& hooks, TFleetReport& report) {
+    return [&reg, parts, sourceSerial, history, kind](KktLink& link, const KktLinkArgs& args, const TWholeHooks& hooks,
+                                                TFleetReport& report) {
         report.sourceSerial = sourceSerial;
         if (!TakeSerial(link, args, report))
-            return;
+            return RecordRefused(history, args, kind, report);
+        const std::unique_ptr<THistoryRun> run = JobHistory(history, link, args, kind, report);
+        TWholeHooks h = hooks;
+        h.journal = run.get();
         KktCommandReport last;
-        const TWholeResult r = WatchingFailures(link, last, [&] { return WriteAll(link, args, reg, hooks, parts); });
+        const TWholeResult r = WatchingFailures(link, last, [&] { return WriteAll(link, args, reg, h, parts); });
         TakeWholeResult(r, last, QStringLiteral("записано"), report);
+        if (run)
+            run->Finish(r.message);
     };
 }
 

@@ -51,6 +51,8 @@ TWholeResult WriteUnsent(KktLink& link, const KktLinkArgs& args, const TKktRegis
         if (hooks.progress)
             hooks.progress({int(i * 100 / parts.size()), part.Caption(), -1});
         TRunHooks h = hooks.partHooks ? hooks.partHooks(part.part) : TRunHooks{};
+        if (!h.journal)
+            h.journal = hooks.journal;
         h.aborted = [inner = h.aborted, &hooks] { return (inner && inner()) || (hooks.aborted && hooks.aborted()); };
         const TRunResult r = WritePartRows(part.part, reg, part.rows, link, args, h);
         entries += r.entriesDone;

@@ -81,6 +81,8 @@ TWholeResult Stopped(const QString& part, const QString& message, RunSeverity se
 TRunHooks PartHooks(TableId id, const TWholeHooks& hooks, TMeter& meter)
 {
     TRunHooks h = hooks.partHooks ? hooks.partHooks(id) : TRunHooks{};
+    if (!h.journal)
+        h.journal = hooks.journal;
     const double weight = ExchangeWeight(id);
     h.progress = [inner = h.progress, &meter, weight](int done, int total) {
         if (inner)

@@ -25,6 +25,8 @@ struct TWholeHooks {
     // The hooks of each part's run (rows shown and known, the agents' pause, ...). Their progress and
     // aborted members are called as well as the run's own.
     std::function<TRunHooks(TableId)> partHooks;
+    // Where every part's rows are recorded, unless its own hooks name another; none when null.
+    TRunJournal* journal = nullptr;
 };
 
 struct TWholeResult {

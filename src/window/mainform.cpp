@@ -1,5 +1,10 @@
 #include "window/mainform.h"
 
+#include "history/historyfile.h"
+#include "history/historyrun.h"
+#include "whole/ui/historydialog.h"
+#include "app/ui/uwait.h"
+
 #include "text/myinifile.h"
 #include "app/netports.h"
 #include "app/programversion.h"
@@ -59,6 +64,16 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), PortLister([] { ret
     // Every register command of the run passes the link: its result is explained where it happened.
     m_session.Link.setCommandObserver([this](const KktCommandReport& report) { m_session.Status.Command(report); });
     m_session.Status.show = [this](const QString& text) { ShowStatusText(text); };
+    // Every run with the register is recorded in the history. Its problem goes to the status bar,
+    // never into a box that would hold the run up.
+    m_session.StartRun = [this](const QString& kind) -> std::unique_ptr<TRunJournal> {
+        return StartHistoryRun(DefaultHistoryFile(), m_session.Link, m_session.LinkArgs(), kind, kHistoryFromWindow,
+                               [this](const QString& text) {
+                                   if (!m_historyProblemTold)
+                                       m_session.Tell(text);
+                                   m_historyProblemTold = true;
+                               });
+    };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     N7 = file->addAction(QStringLiteral("Сохранить конфигурацию"), this, &TFormMain::N7Click);
@@ -87,6 +102,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), PortLister([] { ret
             WholeRun->WriteAllClick();
     });
     FleetItem = MenuProgramming->addAction(QStringLiteral("Записать на несколько ККТ…"), this, &TFormMain::FleetClick);
+    HistoryItem = MenuProgramming->addAction(QStringLiteral("Журнал изменений…"), this, &TFormMain::HistoryClick);
 
     // These two act on a click of the menu bar entry itself.
     MainMenuFiscalization = menuBar()->addAction(QStringLiteral("Фискализация"));
@@ -359,6 +375,18 @@ void TFormMain::N6Click()
 {
     TFormVersion version(Version, this);
     version.exec();
+}
+
+void TFormMain::HistoryClick()
+{
+    if (WholeRun && WholeRun->Running())
+        return;
+    // The connected register's runs come first; a register that does not answer leaves all of them.
+    ShowWait(QStringLiteral("Запрос заводского номера ККТ... Подождите..."));
+    const QString serial = AskSerial(m_session.Link, m_session.LinkArgs());
+    HideWait();
+    THistoryDialog dialog(this, m_session, DefaultHistoryFile(), serial);
+    dialog.exec();
 }
 
 void TFormMain::FleetClick()

@@ -59,6 +59,7 @@ public:
     QAction* ReadAllItem = nullptr;   // "Прочитать всё из ККТ"
     QAction* WriteAllItem = nullptr;  // "Записать всё в ККТ"
     QAction* FleetItem = nullptr;     // "Записать на несколько ККТ…"
+    QAction* HistoryItem = nullptr;   // "Журнал изменений…"
     TWholeRunActions* WholeRun = nullptr;  // made with the frames
     QAction* MainMenuFiscalization = nullptr;  // "Фискализация"
     QAction* N6 = nullptr;     // "Версия"
@@ -94,6 +95,7 @@ public Q_SLOTS:
     void MainMenuFiscalizationClick();
     void N6Click();
     void FleetClick();
+    void HistoryClick();
     void ActionDebugExecute();
 
 protected:
@@ -112,6 +114,7 @@ private:
     void RefreshParts(const TRegisterParts& parts);
 
     KktSession m_session;
+    bool m_historyProblemTold = false;  // a history that cannot be written is told once a session
     TfrmDebugKKM* m_debug = nullptr;
     bool m_startupQueued = false;
     bool m_startupDone = false;

@@ -18,7 +18,8 @@ TEST_F(CliSimTest, OnlyEntriesThatDifferFromTheOldFileAreSent)
     EXPECT_EQ(dry.out, "3: Товар 3, , , 2.50, 1, \n8: Товар 8, , , 7.00, 1, \nБудет записано записей: 2.\n");
     EXPECT_EQ(m_sim.sim().requestCount(), before);
 
-    const CliRun write = Run({"write", "goods", "--input", fresh, "--changed-from", Path("old.csv"), "--range", "1-10"});
+    // Without the history's one question for the serial number, only the entries go out.
+    const CliRun write = Run({"--no-history", "write", "goods", "--input", fresh, "--changed-from", Path("old.csv"), "--range", "1-10"});
     ASSERT_EQ(write.status, 0) << write.err.toStdString();
     EXPECT_EQ(m_sim.sim().requestCount() - before, 2);
     EXPECT_EQ(m_sim.sim().goods(3).price, "250");
@@ -59,7 +60,7 @@ TEST_F(CliSimTest, ModuleWritesOnlyTheParametersThatChanged)
     ASSERT_EQ(dry.status, 0) << dry.err.toStdString();
     EXPECT_EQ(dry.out, "IP сервера: 10.0.0.2\nТип устройства: WI-FI\nБудет записано параметров: 2.\n");
     EXPECT_EQ(m_sim.sim().requestCount(), 0);
-    const CliRun write = Run({"module", "write", "--input", fresh, "--changed-from", old});
+    const CliRun write = Run({"--no-history", "module", "write", "--input", fresh, "--changed-from", old});
     ASSERT_EQ(write.status, 0) << write.err.toStdString();
     EXPECT_EQ(m_sim.sim().requestCount(), 2);
     EXPECT_EQ(m_sim.sim().param(5, 1, 0), "10.0.0.2");

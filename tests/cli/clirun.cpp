@@ -54,14 +54,14 @@ QString CliSimTest::File(const QString& name, const QByteArray& utf8)
     return path;
 }
 
-QByteArray GoodsCsv(const QMap<int, QString>& prices)
+QByteArray GoodsCsv(const QMap<int, QString>& prices, int items)
 {
     const TGridData grid = InitGrid(TableId::Goods);
     QStringList header;
     for (int c = 0; c < grid.ColCount(); ++c)
         header.append(grid.Cell(c, 0));
     QList<QStringList> records{header};
-    for (int r = 1; r <= 10; ++r)
+    for (int r = 1; r <= items; ++r)
         records.append({QString::number(r), QStringLiteral("Товар %1").arg(r), "", "", prices.value(r, "1.00"), "1", ""});
     return FormatCsv(records);
 }

@@ -24,8 +24,8 @@ struct CliRun {
 CliRun RunTool(const QStringList& args, bool progressBar = false);
 
 QByteArray ReadAll(const QString& fileName);
-// A goods CSV of items 1..10 ("Товар N", section 1), each priced "1.00" unless `prices` says otherwise.
-QByteArray GoodsCsv(const QMap<int, QString>& prices);
+// A goods CSV of items 1..items ("Товар N", section 1), each priced "1.00" unless `prices` says otherwise.
+QByteArray GoodsCsv(const QMap<int, QString>& prices, int items = 10);
 void WriteAll(const QString& fileName, const QByteArray& bytes);
 
 // A simulated register on a pseudo-terminal, a scratch folder and the link options that reach it.

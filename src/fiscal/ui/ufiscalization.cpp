@@ -1,5 +1,7 @@
 #include "fiscal/ui/ufiscalization.h"
 
+#include "tables/sessionrun.h"
+
 #include "app/session.h"
 #include "app/ui/messages.h"
 #include "app/ui/uwait.h"
@@ -326,8 +328,13 @@ bool TfrmFiscalization::RegistrationFun()
 {
     WaitGuard wait;
     ShowWait(QStringLiteral("Выпонляется регистрация... Подождите..."));
-    const RegistrationReport report = ::RegistrationFun(m_session.Link, m_session.LinkArgs(), m_reregistration,
-                                                        m_reasons, CollectForm(), m_data);
+    // One that goes out is recorded as a run of its own, with no rows: a registration is never taken back.
+    std::unique_ptr<TRunJournal> journal;
+    const RegistrationReport report =
+        ::RegistrationFun(m_session.Link, m_session.LinkArgs(), m_reregistration, m_reasons, CollectForm(), m_data, [&] {
+            journal = StartSessionRun(m_session, m_reregistration ? history_kind::Reregistration : history_kind::Registration);
+        });
+    FinishSessionRun(journal, report.message);
     if (report.outcome == RegistrationReport::InputRejected) {
         // Nothing was sent: the wait window goes before the box.
         HideWait();

@@ -1,5 +1,7 @@
 #include "module/ui/gsmsettingframe.h"
 
+#include "tables/sessionrun.h"
+
 #include "app/session.h"
 #include "app/ui/messages.h"
 #include "fiscal/keypresskomponents.h"
@@ -286,7 +288,11 @@ void TFrameGsmSetting::WriteRows(const QList<int>& rows)
     TRunHooks hooks = RunHooks();
     hooks.progress = [this](int done, int total) { ShowProgress(ProgressPercent(done, total)); };
     m_session->Status.Begin(m_session->LinkArgs());
+    const std::unique_ptr<TRunJournal> journal = StartSessionRun(
+        *m_session, rows.size() == TableDef(TableId::Module).size ? history_kind::Write : history_kind::WriteChanged);
+    hooks.journal = journal.get();
     const TRunResult r = WriteGsmRows(m_session->Link, m_session->LinkArgs(), m_reg.Grid(TableId::Module), rows, hooks);
+    FinishSessionRun(journal, r.message);
     m_session->Status.End(r.ok() ? RunDoneMessage(TableId::Module, false, r.entriesDone) : r.message, !r.ok() && !r.aborted);
     if (!r.ok())
         ShowMessage(this, MsgKind::Error, r.message);
@@ -308,7 +314,10 @@ void TFrameGsmSetting::Button4Click()
     TRunHooks hooks = RunHooks();
     hooks.progress = [this](int done, int total) { ShowProgress(ProgressPercent(done, total)); };
     m_session->Status.Begin(m_session->LinkArgs());
+    const std::unique_ptr<TRunJournal> journal = StartSessionRun(*m_session, history_kind::Read);
+    hooks.journal = journal.get();
     const TRunResult r = ReadGsmParams(m_session->Link, m_session->LinkArgs(), m_reg.Grid(TableId::Module), hooks);
+    FinishSessionRun(journal, r.message);
     m_session->Status.End(r.ok() ? RunDoneMessage(TableId::Module, true, r.entriesDone) : r.message, !r.ok() && !r.aborted);
     if (!r.ok())
         ShowMessage(this, MsgKind::Error, r.message);

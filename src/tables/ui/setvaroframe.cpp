@@ -1,5 +1,7 @@
 #include "tables/ui/setvaroframe.h"
 
+#include "tables/sessionrun.h"
+
 #include "app/session.h"
 #include "app/ui/messages.h"
 #include "app/ui/uwait.h"
@@ -438,13 +440,17 @@ void TFrameSetVaro::RunActiveTable(RunKind kind)
     m_running = true;
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    const TRunHooks hooks = RunHooks(id, reading);
+    TRunHooks hooks = RunHooks(id, reading);
     KktLink& link = m_session->Link;
     const KktLinkArgs args = m_session->LinkArgs();
     m_session->Status.Begin(args);
+    const std::unique_ptr<TRunJournal> journal = StartSessionRun(
+        *m_session, reading ? history_kind::Read : kind == RunKind::Write ? history_kind::Write : history_kind::WriteChanged);
+    hooks.journal = journal.get();
     const TRunResult result = kind == RunKind::Read    ? ReadTable(id, Grid(id), m_reg.locks, first, last, link, args, hooks)
                               : kind == RunKind::Write ? WriteTable(id, Grid(id), first, last, link, args, hooks)
                                                        : WriteTableRows(id, Grid(id), changed, link, args, hooks);
+    FinishSessionRun(journal, result.message);
     // A read leaves the bar at 0 behind it; a write leaves it where it stopped.
     if (reading)
         ProgressBar1->setValue(0);
@@ -490,7 +496,9 @@ void TFrameSetVaro::ClearBaseInKkt()
         return;
     m_running = true;
     ShowWait(kClearBaseWaitText, false);
-    const TRunResult result = ::ClearBaseInKkt(m_session->Link, m_session->LinkArgs());
+    const std::unique_ptr<TRunJournal> journal = StartSessionRun(*m_session, history_kind::ClearGoods);
+    const TRunResult result = ::ClearBaseInKkt(m_session->Link, m_session->LinkArgs(), journal.get());
+    FinishSessionRun(journal, result.severity == RunSeverity::Error ? result.message : QString());
     HideWait();
     m_running = false;
     // The register now holds an empty base: every item of the grid that is not empty is a change.

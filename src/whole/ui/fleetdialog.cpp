@@ -199,14 +199,14 @@ void TFleetDialog::ChooseBook()
 TFleetJob TFleetDialog::PrepareJob()
 {
     if (rbAll->isChecked())
-        return WriteAllJob(m_reg, TRegisterParts::All(), QString());
+        return WriteAllJob(m_reg, TRegisterParts::All(), QString(), WindowHistoryPlace(), history_kind::Write);
     if (rbChanged->isChecked()) {
         const QList<TUnsentPart> parts = MarkedParts(m_reg);
         if (parts.isEmpty()) {
             ShowMessage(this, MsgKind::Information, QStringLiteral("Внимание!\r\nНет изменённых записей. Ничего не записано."));
             return {};
         }
-        return WriteRowsJob(m_reg, parts);
+        return WriteRowsJob(m_reg, parts, WindowHistoryPlace(), history_kind::WriteChanged);
     }
     // The whole book is checked before the first exchange: no register gets half of it.
     const QString file = edtBook->text();
@@ -217,7 +217,7 @@ TFleetJob TFleetDialog::PrepareJob()
         ShowMessage(this, MsgKind::Error, QStringLiteral("Внимание!\r\nКнига \"%1\" не записана:\r\n%2").arg(file, problem));
         return {};
     }
-    return WriteAllJob(m_book, load.parts, WorkbookSerial(file));
+    return WriteAllJob(m_book, load.parts, WorkbookSerial(file), WindowHistoryPlace(), history_kind::Restore);
 }
 
 bool TFleetDialog::Start()
@@ -278,6 +278,11 @@ bool TFleetDialog::Start()
     worker.join();
     QCoreApplication::sendPostedEvents(this);  // the last bars and frames before the summary
     SetBusy(false);
+    for (const TFleetReport& r : reports)
+        if (!r.historyProblem.isEmpty()) {
+            ShowMessage(this, MsgKind::Warning, r.historyProblem);
+            break;
+        }
 
     int failed = 0;
     for (const TFleetReport& r : reports)

@@ -1,5 +1,7 @@
 #include "whole/ui/wholerunactions.h"
 
+#include "tables/sessionrun.h"
+
 #include "app/session.h"
 #include "app/ui/messages.h"
 #include "app/ui/uwait.h"
@@ -42,12 +44,16 @@ void TWholeRunActions::Run(bool reading)
         return;
     // Sized once for the three lines that the progress then replaces.
     ShowWait(WholeProgressText(reading, {}), true);
-    const TWholeHooks hooks = Hooks(reading, [reading](const TWholeProgress& p) { return WholeProgressText(reading, p); });
+    TWholeHooks hooks = Hooks(reading, [reading](const TWholeProgress& p) { return WholeProgressText(reading, p); });
     RegistrationData registration;
     m_session.Status.Begin(m_session.LinkArgs());
+    const std::unique_ptr<TRunJournal> journal =
+        StartSessionRun(m_session, reading ? history_kind::Read : history_kind::Write);
+    hooks.journal = journal.get();
     const TWholeResult result = reading
                                     ? ReadAll(m_session.Link, m_session.LinkArgs(), m_reg, &registration, hooks)
                                     : WriteAll(m_session.Link, m_session.LinkArgs(), m_reg, hooks);
+    FinishSessionRun(journal, result.message);
     HideWait();
     if (reading) {
         for (int i = 0; i < kTableCount; ++i)
@@ -102,10 +108,13 @@ bool TWholeRunActions::WriteUnsentRows(const QList<TUnsentPart>& parts)
     if (!Start())
         return false;
     ShowWait(kWriteWaitText, true);
-    const TWholeHooks hooks =
+    TWholeHooks hooks =
         Hooks(false, [](const TWholeProgress& p) { return kWriteWaitText + QStringLiteral("\n") + p.part; });
     m_session.Status.Begin(m_session.LinkArgs());
+    const std::unique_ptr<TRunJournal> journal = StartSessionRun(m_session, history_kind::WriteChanged);
+    hooks.journal = journal.get();
     const TWholeResult result = WriteUnsent(m_session.Link, m_session.LinkArgs(), m_reg, parts, hooks);
+    FinishSessionRun(journal, result.message);
     HideWait();
     Finish(result, UnsentDoneMessage(result.entries));
     return result.ok();

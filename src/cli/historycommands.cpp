@@ -1,0 +1,227 @@
+#include "cli/clihistory.h"
+#include "cli/commands.h"
+#include "cli/progressbar.h"
+#include "files/workbook.h"
+#include "history/historyquery.h"
+#include "whole/undorun.h"
+
+namespace {
+
+const TOptionSpec kSerial{QStringLiteral("--serial")};
+const TOptionSpec kSince{QStringLiteral("--since")};
+const TOptionSpec kPort{QStringLiteral("--port")};
+const TOptionSpec kLimit{QStringLiteral("--limit")};
+const TOptionSpec kAsOf{QStringLiteral("--as-of")};
+const TOptionSpec kToSerial{QStringLiteral("--to-serial")};
+const TOptionSpec kDryRun{QStringLiteral("--dry-run"), false};
+constexpr int kDefaultLimit = 50;
+
+// The history named by --history (or the default one), which must exist: nothing is made by looking.
+bool OpenHistory(TCliContext& ctx, THistoryDb& db, int& exit)
+{
+    if (ctx.historyFile.isEmpty()) {
+        exit = ctx.UsageError(QStringLiteral("история не ведётся (--no-history)"));
+        return false;
+    }
+    QString error;
+    if (!db.Open(ctx.historyFile, error, false)) {
+        exit = ctx.FileError(ctx.historyFile, error);
+        return false;
+    }
+    return true;
+}
+
+// "2026-12-13", "2026-12-13 10:15" or "2026-12-13T10:15:30", local time.
+QDateTime TakeTime(const QString& text)
+{
+    for (const QString& format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+                                  QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-ddTHH:mm"),
+                                  QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime t = QDateTime::fromString(text.trimmed(), format);
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+// RUN: a number, or "last" for the newest run on the port of --port.
+qint64 TakeRun(TCliContext& ctx, const THistoryDb& db, const QString& word, const QString& port, int& exit)
+{
+    if (word == QLatin1String("last")) {
+        const QString on = !port.isEmpty() ? port : ctx.Ports().value(0);
+        if (on.isEmpty()) {
+            exit = ctx.UsageError(QStringLiteral("last - последний прогон на порту: задайте --port"));
+            return 0;
+        }
+        if (const qint64 run = LastRunOnPort(db, on); run > 0)
+            return run;
+        exit = ctx.UsageError(QStringLiteral("в истории нет прогонов на порту \"%1\"").arg(on));
+        return 0;
+    }
+    bool ok = false;
+    const qint64 run = word.toLongLong(&ok);
+    if (!ok || run <= 0) {
+        exit = ctx.UsageError(QStringLiteral("номер прогона \"%1\" - не число (или last)").arg(word));
+        return 0;
+    }
+    if (!FindRun(db, run)) {
+        exit = ctx.UsageError(QStringLiteral("в истории нет прогона %1").arg(run));
+        return 0;
+    }
+    return run;
+}
+
+int ListHistory(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
+{
+    THistoryFilter filter;
+    filter.serial = args.value(kSerial.name);
+    filter.port = args.value(kPort.name);
+    filter.limit = kDefaultLimit;
+    if (args.has(kSince.name)) {
+        filter.since = TakeTime(args.value(kSince.name));
+        if (!filter.since.isValid())
+            return ctx.UsageError(QStringLiteral("history: --since \"%1\" - не дата (ГГГГ-ММ-ДД [ЧЧ:ММ[:СС]])")
+                                      .arg(args.value(kSince.name)));
+    }
+    if (args.has(kLimit.name)) {
+        bool ok = false;
+        filter.limit = args.value(kLimit.name).toInt(&ok);
+        if (!ok || filter.limit < 0)
+            return ctx.UsageError(QStringLiteral("history: --limit \"%1\" - не число").arg(args.value(kLimit.name)));
+    }
+    QList<THistoryRunEntry> runs;
+    if (QString error; !ListRuns(db, filter, runs, error))
+        return ctx.FileError(ctx.historyFile, error);
+    for (const THistoryRunEntry& run : runs)
+        ctx.out << RunLine(run) << '\n';
+    ctx.out.flush();
+    return kExitOk;
+}
+
+int ShowRun(TCliContext& ctx, const THistoryDb& db, qint64 run)
+{
+    QList<THistoryRowChange> rows;
+    if (QString error; !RunRows(db, run, rows, error))
+        return ctx.FileError(ctx.historyFile, error);
+    ctx.out << RunLine(*FindRun(db, run)) << '\n';
+    for (const THistoryRowChange& change : rows)
+        ctx.out << RowChangeLine(change) << '\n';
+    ctx.out.flush();
+    return kExitOk;
+}
+
+int ExportRun(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
+{
+    const QStringList& words = args.positional;
+    const QString book = words.last();
+    if (!IsWorkbookFile(book))
+        return ctx.UsageError(QStringLiteral("history export: книга пишется в файл .xlsx"));
+    int exit = kExitOk;
+    qint64 upTo = 0;
+    QString serial;
+    if (args.has(kAsOf.name)) {
+        if (words.size() != 2 || !args.has(kSerial.name))
+            return ctx.UsageError(QStringLiteral("history export --as-of TIME --serial N BOOK.xlsx"));
+        const QDateTime time = TakeTime(args.value(kAsOf.name));
+        if (!time.isValid())
+            return ctx.UsageError(QStringLiteral("history export: --as-of \"%1\" - не дата").arg(args.value(kAsOf.name)));
+        serial = args.value(kSerial.name);
+        upTo = LastRunAsOf(db, serial, time);
+        if (upTo == 0)
+            return ctx.UsageError(QStringLiteral("в истории нет прогонов ККТ зав. № %1 до %2").arg(serial, args.value(kAsOf.name)));
+    } else {
+        if (words.size() != 3)
+            return ctx.UsageError(QStringLiteral("history export RUN BOOK.xlsx"));
+        upTo = TakeRun(ctx, db, words[1], args.value(kPort.name), exit);
+        if (upTo == 0)
+            return exit;
+        serial = FindRun(db, upTo)->serial;
+    }
+    TKktRegister reg;
+    TRegisterParts parts;
+    QStringList partial;
+    if (QString error; !RegisterUpTo(db, serial, upTo, reg, parts, partial, error))
+        return ctx.FileError(ctx.historyFile, error);
+    for (const QString& line : partial)
+        ctx.err << QStringLiteral("kkt-cli: не в книге (известна не вся таблица) - ") << line << '\n';
+    ctx.err.flush();
+    if (parts.Empty())
+        return ctx.UsageError(QStringLiteral("история не знает ни одной таблицы ККТ зав. № %1 целиком").arg(serial));
+    KktLinkArgs source;
+    source.port = FindRun(db, upTo)->port;
+    const QString error = SaveWorkbook(book, reg, parts, nullptr, DescribeCopy(source, nullptr));
+    return error.isEmpty() ? kExitOk : ctx.FileError(book, error);
+}
+
+}  // namespace
+
+int CmdHistory(TCliContext& ctx, const QStringList& words)
+{
+    int exit = kExitOk;
+    const auto args = CommandArgs(ctx, QStringLiteral("history"), words, {kSerial, kSince, kPort, kLimit, kAsOf}, 0, 3, exit);
+    if (!args)
+        return exit;
+    THistoryDb db;
+    if (!OpenHistory(ctx, db, exit))
+        return exit;
+    const QString action = args->positional.value(0);
+    if (action.isEmpty())
+        return ListHistory(ctx, db, *args);
+    if (action == QLatin1String("show")) {
+        if (args->positional.size() != 2)
+            return ctx.UsageError(QStringLiteral("history show RUN"));
+        const qint64 run = TakeRun(ctx, db, args->positional[1], args->value(kPort.name), exit);
+        return run > 0 ? ShowRun(ctx, db, run) : exit;
+    }
+    if (action == QLatin1String("export"))
+        return ExportRun(ctx, db, *args);
+    return ctx.UsageError(QStringLiteral("history: неизвестное действие \"%1\" (есть: show, export)").arg(action));
+}
+
+int CmdUndo(TCliContext& ctx, const QStringList& words)
+{
+    int exit = kExitOk;
+    const auto args = CommandArgs(ctx, QStringLiteral("undo"), words, {kToSerial, kDryRun}, 1, 1, exit);
+    if (!args)
+        return exit;
+    THistoryDb db;
+    if (!OpenHistory(ctx, db, exit))
+        return exit;
+    const qint64 run = TakeRun(ctx, db, args->positional[0], QString(), exit);
+    if (run == 0)
+        return exit;
+    TUndoPlan plan;
+    if (QString error; !PlanUndo(db, run, plan, error))
+        return ctx.UsageError(error);
+    if (!ctx.LinkReady())
+        return kExitUsage;
+    // The register on the port must be the run's (or the named clone) before anything is written.
+    const QString serial = AskSerial(ctx.session.Link, ctx.session.LinkArgs());
+    if (const QString refusal = UndoRefusal(plan, serial, args->value(kToSerial.name)); !refusal.isEmpty())
+        return ctx.Fail(refusal);
+    if (args->flags.contains(kDryRun.name)) {
+        for (const QString& line : UndoLines(plan))
+            ctx.out << line << '\n';
+        ctx.out << QStringLiteral("Будет записано записей: %1.").arg(plan.Rows()) << '\n';
+        ctx.out.flush();
+        return kExitOk;
+    }
+    for (const QString& why : plan.unknown)
+        ctx.err << QStringLiteral("kkt-cli: не возвращается: ") << why << '\n';
+    ctx.err.flush();
+    if (plan.parts.isEmpty())
+        return ctx.Fail(QStringLiteral("прогон %1: ни одной записи, которую можно вернуть").arg(run));
+    TWholeResult result;
+    {
+        TCliRun history(ctx, history_kind::Undo(run), serial);
+        TProgressBar bar(ctx.err, ctx.progressBar);
+        TWholeHooks hooks;
+        hooks.progress = [&bar](const TWholeProgress& p) { bar.Show(p.percent); };
+        result = WriteUndo(ctx.session.Link, ctx.session.LinkArgs(), plan, history.With(hooks));
+        history.Finish(result.message);
+    }
+    if (!result.ok())
+        return ctx.Fail(result.message);
+    ctx.Inform(QStringLiteral("Прогон %1 возвращён: записано записей %2.").arg(run).arg(result.entries));
+    return kExitOk;
+}

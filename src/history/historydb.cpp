@@ -1,0 +1,224 @@
+#include "history/historydb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+// Each step takes the layout one version further; a file of version N runs the steps after N.
+const char* const kSteps[THistoryDb::kLayout] = {
+    // 1: every run, and every row a run sent or read with its cells before and after (JSON arrays).
+    "CREATE TABLE runs("
+    "  id INTEGER PRIMARY KEY,"
+    "  started TEXT NOT NULL,"  // UTC, ISO 8601 with milliseconds
+    "  port TEXT NOT NULL,"
+    "  serial TEXT NOT NULL,"   // empty when the register did not give it
+    "  kind TEXT NOT NULL,"
+    "  origin TEXT NOT NULL,"
+    "  result TEXT);"           // null while the run goes on, and after a run cut off
+    "CREATE TABLE rows("
+    "  run INTEGER NOT NULL REFERENCES runs(id),"
+    "  part INTEGER NOT NULL,"
+    "  row INTEGER NOT NULL,"
+    "  before TEXT,"            // null when unknown
+    "  after TEXT NOT NULL,"
+    "  confirmed INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX rows_run ON rows(run);",
+    // 2: what each register was last known to hold of each row, so a read compares and a write
+    // finds its before-value without going through the rows; built from the confirmed rows so far.
+    "CREATE TABLE known("
+    "  serial TEXT NOT NULL, part INTEGER NOT NULL, row INTEGER NOT NULL, value TEXT NOT NULL,"
+    "  PRIMARY KEY(serial, part, row)) WITHOUT ROWID;"
+    "INSERT OR REPLACE INTO known"
+    "  SELECT r.serial, w.part, w.row, w.after FROM rows w JOIN runs r ON r.id = w.run"
+    "  WHERE w.confirmed = 1 AND r.serial <> '' ORDER BY w.rowid;"
+    "CREATE INDEX runs_serial ON runs(serial, id);",
+};
+
+// A new history holds the INN and registration data of the shops: its user's alone.
+bool CreatePrivateFile(const QString& fileName, QString& error)
+{
+    const QFileInfo info(fileName);
+    if (!QDir().mkpath(info.absolutePath())) {
+        error = QStringLiteral("не создать папку %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error = QStringLiteral("не создать файл %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
+        return false;
+    }
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+}  // namespace
+
+THistoryDb::~THistoryDb()
+{
+    sqlite3_close_v2(m_db);
+}
+
+QString THistoryDb::LastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+qint64 THistoryDb::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool THistoryDb::Exec(const char* sql, QString& error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+    sqlite3_free(message);
+    return false;
+}
+
+bool THistoryDb::Open(const QString& fileName, QString& error, bool create)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!QFileInfo::exists(fileName)) {
+        if (!create) {
+            error = QStringLiteral("нет файла истории %1").arg(shown);
+            return false;
+        }
+        if (!CreatePrivateFile(fileName, error))
+            return false;
+    }
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = QStringLiteral("%1: %2").arg(shown, LastError());
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyMs);
+    QString why;
+    // WAL and NORMAL: a commit reaches the file before the next request is sent, so a run killed
+    // mid-way keeps every row it recorded, at a fraction of a full sync's cost.
+    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) ||
+        !Upgrade(why)) {
+        error = QStringLiteral("%1: %2").arg(shown, why);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool THistoryDb::Upgrade(QString& error)
+{
+    TStatement version(*this, "PRAGMA user_version");
+    bool failed = false;
+    if (!version.ok() || !version.Step(&failed)) {
+        error = LastError();
+        return false;
+    }
+    const int layout = int(version.Int(0));
+    if (layout > kLayout) {
+        error = QStringLiteral("история записана в формате версии %1, эта программа знает версии до %2; файл не изменён")
+                    .arg(layout)
+                    .arg(kLayout);
+        return false;
+    }
+    if (layout == kLayout)
+        return true;
+    // One transaction from the file's layout to ours: another program opening it at the same time
+    // waits, and an upgrade cut off leaves the old layout whole.
+    if (!Exec("BEGIN IMMEDIATE", error))
+        return false;
+    TStatement again(*this, "PRAGMA user_version");
+    const int now = again.ok() && again.Step() ? int(again.Int(0)) : layout;
+    for (int step = now; step < kLayout; ++step)
+        if (!Exec(kSteps[step], error)) {
+            QString ignored;
+            Exec("ROLLBACK", ignored);
+            return false;
+        }
+    const QByteArray set = "PRAGMA user_version=" + QByteArray::number(kLayout);
+    if (!Exec(set.constData(), error) || !Exec("COMMIT", error)) {
+        QString ignored;
+        Exec("ROLLBACK", ignored);
+        return false;
+    }
+    return true;
+}
+
+TStatement::TStatement(const THistoryDb& db, const char* sql)
+{
+    if (sqlite3_prepare_v2(db.Handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+TStatement::~TStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+TStatement& TStatement::Bind(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+TStatement& TStatement::Bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+}
+
+TStatement& TStatement::BindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
+    return *this;
+}
+
+bool TStatement::Step(bool* failed)
+{
+    const int rc = m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
+    if (failed)
+        *failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    return rc == SQLITE_ROW;
+}
+
+bool TStatement::Run()
+{
+    bool failed = true;
+    while (Step(&failed)) {
+    }
+    Reset();
+    return !failed;
+}
+
+void TStatement::Reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+qint64 TStatement::Int(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString TStatement::Text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+bool TStatement::IsNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include "history/historydb.h"
+#include "tables/kktregister.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A run as the history lists it.
+struct THistoryRunEntry {
+    qint64 id = 0;
+    QDateTime started;  // UTC
+    QString port;
+    QString serial;
+    QString kind;
+    QString origin;
+    QString result;     // empty: the run was cut off (or still goes on)
+    int rows = 0;
+    int confirmed = 0;
+};
+
+struct THistoryFilter {
+    QString serial;
+    QString port;
+    QDateTime since;   // invalid: from the first run
+    int limit = 0;     // the newest so many; 0: all
+};
+
+// Newest first. False with `error` in words.
+bool ListRuns(const THistoryDb& db, const THistoryFilter& filter, QList<THistoryRunEntry>& runs, QString& error);
+std::optional<THistoryRunEntry> FindRun(const THistoryDb& db, qint64 id);
+// The newest run on the port; 0 when there is none.
+qint64 LastRunOnPort(const THistoryDb& db, const QString& port);
+// The newest run of the register that started at or before `time`; 0 when there is none.
+qint64 LastRunAsOf(const THistoryDb& db, const QString& serial, const QDateTime& time);
+
+// One row a run sent or read.
+struct THistoryRowChange {
+    TableId part = TableId::Operators;
+    int row = 0;
+    std::optional<QStringList> before;  // null: the history did not know it
+    QStringList after;
+    bool confirmed = false;
+};
+
+bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, QString& error);
+
+// A run in one line: "12  2026-12-13 10:15:02  /dev/ttyS0  зав. № 123  запись (командная строка)
+// строк: 20 (подтверждено 20)  выполнено". Times are local.
+QString RunLine(const THistoryRunEntry& run);
+// A row of a run: "Товары  17: 10 | Хлеб | ... → 12 | Хлеб | ...", unconfirmed ones marked.
+QString RowChangeLine(const THistoryRowChange& change);
+
+// What the register held after run `upTo` as far as the history knows: each row's last confirmed
+// value. Only parts whose every row is known are taken (`parts`); the others are named in `partial`,
+// since a workbook with guessed rows would overwrite the register's own with empty ones.
+bool RegisterUpTo(const THistoryDb& db, const QString& serial, qint64 upTo, TKktRegister& reg,
+                  TRegisterParts& parts, QStringList& partial, QString& error);
+
+// The rows that taking back a run writes: the before-values of its confirmed rows, in `values`.
+struct TUndoPlan {
+    THistoryRunEntry run;
+    TKktRegister values;
+    QList<QPair<TableId, QList<int>>> parts;  // in the order of the parts, rows ascending
+    QStringList unknown;  // rows that cannot be taken back, in words, with why
+    int Rows() const;
+};
+
+// False with `error` when the run cannot be taken back at all (no such run, a registration, a run
+// that wrote nothing).
+bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error);

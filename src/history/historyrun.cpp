@@ -1,0 +1,199 @@
+#include "history/historyrun.h"
+
+#include "history/historyfile.h"
+#include "history/historyrow.h"
+#include "link/registrationdata.h"
+
+#include <QDateTime>
+
+struct THistoryRun::Statements {
+    explicit Statements(const THistoryDb& db)
+        : known(db, "SELECT value FROM known WHERE serial=?1 AND part=?2 AND row=?3"),
+          insert(db, "INSERT INTO rows(run, part, row, before, after, confirmed) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
+          confirm(db, "UPDATE rows SET confirmed=1 WHERE rowid=?1"),
+          setKnown(db, "INSERT OR REPLACE INTO known(serial, part, row, value) VALUES(?1, ?2, ?3, ?4)"),
+          finish(db, "UPDATE runs SET result=?2 WHERE id=?1"), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
+          rollback(db, "ROLLBACK")
+    {
+    }
+    bool ok() const
+    {
+        return known.ok() && insert.ok() && confirm.ok() && setKnown.ok() && finish.ok() && begin.ok() &&
+               commit.ok() && rollback.ok();
+    }
+    TStatement known, insert, confirm, setKnown, finish, begin, commit, rollback;
+};
+
+THistoryRun::THistoryRun(const QString& fileName, const THistoryRunInfo& info, Problem problem)
+    : m_info(info), m_problem(std::move(problem))
+{
+    QString error;
+    if (!m_db.Open(fileName, error)) {
+        Fail(error);
+        return;
+    }
+    m_st = std::make_unique<Statements>(m_db);
+    TStatement start(m_db, "INSERT INTO runs(started, port, serial, kind, origin) VALUES(?1, ?2, ?3, ?4, ?5)");
+    if (!m_st->ok() || !start.ok()) {
+        Fail(m_db.LastError());
+        return;
+    }
+    start.Bind(1, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)).Bind(2, info.port);
+    start.Bind(3, info.serial).Bind(4, info.kind).Bind(5, info.origin);
+    if (!start.Run()) {
+        Fail(m_db.LastError());
+        return;
+    }
+    m_run = m_db.LastInsertId();
+}
+
+THistoryRun::~THistoryRun() = default;
+
+void THistoryRun::Fail(const QString& why)
+{
+    m_st.reset();
+    m_run = 0;
+    if (!m_told && m_problem)
+        m_problem(QStringLiteral("история не записана: ") + why);
+    m_told = true;
+}
+
+template <typename Work>
+bool THistoryRun::Transaction(Work work)
+{
+    if (!m_st->begin.Run()) {
+        Fail(m_db.LastError());
+        return false;
+    }
+    if (!work() || !m_st->commit.Run()) {
+        const QString why = m_db.LastError();
+        m_st->rollback.Run();
+        Fail(why);
+        return false;
+    }
+    return true;
+}
+
+bool THistoryRun::Known(TableId part, int row, QString& value)
+{
+    if (m_info.serial.isEmpty())
+        return false;
+    TStatement& q = m_st->known;
+    q.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row));
+    const bool found = q.Step();
+    if (found)
+        value = q.Text(0);
+    q.Reset();
+    return found;
+}
+
+void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
+{
+    if (!m_st)
+        return;
+    QString before;
+    const bool known = Known(part, row, before);
+    m_sentValue = RowValueText(cells);
+    TStatement& ins = m_st->insert;
+    ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, m_sentValue).Bind(6, qint64(0));
+    known ? ins.Bind(4, before) : ins.BindNull(4);
+    // Committed on its own before the request goes out: a run cut off here still shows the row.
+    if (!ins.Run()) {
+        Fail(m_db.LastError());
+        return;
+    }
+    m_sentRow = m_db.LastInsertId();
+    m_sentPart = part;
+    m_sentNumber = row;
+}
+
+void THistoryRun::Confirmed(TableId part, int row)
+{
+    if (!m_st || m_sentRow == 0 || part != m_sentPart || row != m_sentNumber)
+        return;
+    const qint64 record = m_sentRow;
+    m_sentRow = 0;
+    Transaction([&] {
+        if (!m_st->confirm.Bind(1, record).Run())
+            return false;
+        return m_info.serial.isEmpty() ||
+               m_st->setKnown.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(4, m_sentValue).Run();
+    });
+}
+
+void THistoryRun::Read(TableId part, int row, const QStringList& cells)
+{
+    if (!m_st)
+        return;
+    const QString value = RowValueText(cells);
+    QString before;
+    const bool known = Known(part, row, before);
+    // A read adds only what the history did not know: a daily read of an unchanged base adds no rows.
+    if (known && before == value)
+        return;
+    Transaction([&] {
+        TStatement& ins = m_st->insert;
+        ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, value).Bind(6, qint64(1));
+        known ? ins.Bind(4, before) : ins.BindNull(4);
+        if (!ins.Run())
+            return false;
+        return m_info.serial.isEmpty() ||
+               m_st->setKnown.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(4, value).Run();
+    });
+}
+
+void THistoryRun::Clearing(TableId part, const QStringList& empty)
+{
+    if (!m_st)
+        return;
+    m_clearing = part;
+    m_clearedValue = RowValueText(empty);
+    TStatement rows(m_db,
+                    "INSERT INTO rows(run, part, row, before, after, confirmed)"
+                    " SELECT ?1, part, row, value, ?2, 0 FROM known WHERE serial=?3 AND part=?4 AND value<>?2"
+                    " ORDER BY row");
+    if (!rows.ok() || !rows.Bind(1, m_run).Bind(2, m_clearedValue).Bind(3, m_info.serial).Bind(4, qint64(part)).Run())
+        Fail(m_db.LastError());
+}
+
+void THistoryRun::Cleared()
+{
+    if (!m_st || m_clearedValue.isEmpty())
+        return;
+    TStatement confirm(m_db, "UPDATE rows SET confirmed=1 WHERE run=?1 AND part=?2");
+    TStatement known(m_db, "UPDATE known SET value=?3 WHERE serial=?1 AND part=?2");
+    Transaction([&] {
+        return confirm.ok() && known.ok() && confirm.Bind(1, m_run).Bind(2, qint64(m_clearing)).Run() &&
+               known.Bind(1, m_info.serial).Bind(2, qint64(m_clearing)).Bind(3, m_clearedValue).Run();
+    });
+    m_clearedValue.clear();
+}
+
+void THistoryRun::Finish(const QString& result)
+{
+    if (!m_st)
+        return;
+    if (!m_st->finish.Bind(1, m_run).Bind(2, result.isEmpty() ? QStringLiteral("выполнено") : result).Run())
+        Fail(m_db.LastError());
+}
+
+QString AskSerial(KktLink& link, const KktLinkArgs& args)
+{
+    RegistrationData data;
+    return link.KktRegData(args, data) == KKT_OK ? QString::number(data.SerialNumber) : QString();
+}
+
+std::unique_ptr<THistoryRun> StartHistoryRun(const QString& fileName, KktLink& link, const KktLinkArgs& args,
+                                             const QString& kind, const QString& origin,
+                                             THistoryRun::Problem problem, const QString& serial)
+{
+    if (fileName.isEmpty())
+        return nullptr;
+    THistoryRunInfo info{args.port, serial.isEmpty() ? AskSerial(link, args) : serial, kind, origin};
+    return std::make_unique<THistoryRun>(fileName, info, std::move(problem));
+}
+
+THistoryPlace WindowHistoryPlace()
+{
+    return {DefaultHistoryFile(), kHistoryFromWindow};
+}

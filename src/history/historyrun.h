@@ -1,0 +1,82 @@
+#pragma once
+#include "history/historydb.h"
+#include "link/kktlink.h"
+#include "tables/runjournal.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// What a run was, as the history lists it.
+struct THistoryRunInfo {
+    QString port;
+    QString serial;  // empty when the register did not give it
+    QString kind;    // what was run, in words: "запись", "запись изменённых", "восстановление", ...
+    QString origin;  // kHistoryFromWindow or kHistoryFromCli
+};
+
+
+inline const QString kHistoryFromWindow = QStringLiteral("окно");
+inline const QString kHistoryFromCli = QStringLiteral("командная строка");
+
+// Where runs are recorded and from what: what several registers' threads each start their runs with.
+struct THistoryPlace {
+    QString file;  // empty: no history kept
+    QString origin;
+};
+
+// The default history, as the windows record their runs in it.
+THistoryPlace WindowHistoryPlace();
+
+// One run recorded as it goes, through a connection of its own (one per thread). The history never
+// stands in the way of the register's work: a file that cannot be opened or written is told once
+// through `problem` ("история не записана: ..."), and the run goes on unrecorded.
+class THistoryRun : public TRunJournal {
+public:
+    using Problem = std::function<void(const QString& text)>;
+
+    THistoryRun(const QString& fileName, const THistoryRunInfo& info, Problem problem);
+    ~THistoryRun() override;
+
+    // The run's number in the history; 0 when it is not recorded.
+    qint64 Id() const { return m_run; }
+    const THistoryRunInfo& Info() const { return m_info; }
+
+    void Sending(TableId part, int row, const QStringList& cells) override;
+    void Confirmed(TableId part, int row) override;
+    void Read(TableId part, int row, const QStringList& cells) override;
+    void Clearing(TableId part, const QStringList& empty) override;
+    void Cleared() override;
+    void Finish(const QString& result) override;
+
+private:
+    struct Statements;
+    // The last value of the row known for this register, or null.
+    bool Known(TableId part, int row, QString& value);
+    // Runs `work` in one transaction; false (and the history stopped) when it failed.
+    template <typename Work>
+    bool Transaction(Work work);
+    void Fail(const QString& why);
+
+    THistoryRunInfo m_info;
+    Problem m_problem;
+    bool m_told = false;
+    THistoryDb m_db;
+    std::unique_ptr<Statements> m_st;
+    qint64 m_run = 0;
+    qint64 m_sentRow = 0;  // the row told as sending: its record, part, number and value
+    TableId m_sentPart = TableId::Operators;
+    int m_sentNumber = 0;
+    QString m_sentValue;
+    TableId m_clearing = TableId::Operators;
+    QString m_clearedValue;  // empty unless a clearing waits for its confirmation
+};
+
+// Starts recording a run with the register on `args`, asking the register for its serial number
+// first unless `serial` is given. Null when `fileName` is empty: no history is kept, nothing is asked.
+std::unique_ptr<THistoryRun> StartHistoryRun(const QString& fileName, KktLink& link, const KktLinkArgs& args,
+                                             const QString& kind, const QString& origin,
+                                             THistoryRun::Problem problem, const QString& serial = {});
+
+// The register's serial number from its registration data; empty when it did not answer.
+QString AskSerial(KktLink& link, const KktLinkArgs& args);

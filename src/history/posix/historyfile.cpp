@@ -1,0 +1,9 @@
+#include "history/historyfile.h"
+
+#include <QStandardPaths>
+
+QString DefaultHistoryFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/kkt-config/history.sqlite");
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "tables/tabledefs.h"
+
+#include <QString>
+#include <QStringList>
+
+// Where a run tells what it does to each row of the register, so the rows can be looked at and
+// taken back later. A write tells a row before its request goes out and confirms it after the
+// register's answer, so a run cut off between the two leaves the row marked as possibly changed.
+class TRunJournal {
+public:
+    virtual ~TRunJournal() = default;
+
+    // A row's cells (the grid's columns after the fixed one) are about to be sent.
+    virtual void Sending(TableId part, int row, const QStringList& cells) = 0;
+    // The register took the row last told as sending.
+    virtual void Confirmed(TableId part, int row) = 0;
+    // A read brought these cells for the row.
+    virtual void Read(TableId part, int row, const QStringList& cells) = 0;
+    // One request is about to empty the whole part: every row known to hold something else becomes
+    // `empty`. Cleared() confirms it.
+    virtual void Clearing(TableId part, const QStringList& empty) = 0;
+    virtual void Cleared() = 0;
+    // The run's end, in the words its caller shows.
+    virtual void Finish(const QString& result) = 0;
+};
+
+// What was run, as the history names it.
+namespace history_kind {
+inline const QString Read = QStringLiteral("чтение");
+inline const QString Write = QStringLiteral("запись");
+inline const QString WriteChanged = QStringLiteral("запись изменённых");
+inline const QString Restore = QStringLiteral("восстановление");
+inline const QString ClearGoods = QStringLiteral("очистка базы товаров");
+inline const QString Registration = QStringLiteral("регистрация");
+inline const QString Reregistration = QStringLiteral("перерегистрация");
+inline QString Undo(qint64 run) { return QStringLiteral("отмена прогона %1").arg(run); }
+}  // namespace history_kind

@@ -1,0 +1,89 @@
+// "Журнал изменений…": a write made in the window is listed with its rows old → new, and
+// "Вернуть как было" puts back what the register held, through the real link.
+#include "appuitest.h"
+
+#include "app/session.h"
+#include "history/historyfile.h"
+#include "history/historyrun.h"
+#include "simserver.h"
+#include "tables/kktregister.h"
+#include "tables/tablerun.h"
+#include "whole/ui/historydialog.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using HistoryUiTest = AppUiTest;
+
+}  // namespace
+
+TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
+{
+    TestSim sim;
+    ASSERT_TRUE(sim.started()) << sim.error().toStdString();
+    const QString file = configDir.filePath(QStringLiteral("history.sqlite"));
+    KktSession session;
+    session.StructSett.PortSett.Name = sim.portName();
+    session.StructSett.PortSett.Speed = 115200;
+    session.StructSett.PortSett.TimeOut = 500;
+    session.StructSett.NumKKT = 1;
+    session.StartRun = [&](const QString& kind) -> std::unique_ptr<TRunJournal> {
+        return StartHistoryRun(file, session.Link, session.LinkArgs(), kind, kHistoryFromWindow, {});
+    };
+
+    // Two goods written, then one of them changed: the second run is the one taken back.
+    TKktRegister reg;
+    TGridData& goods = reg.Grid(TableId::Goods);
+    for (int row = 1; row <= 2; ++row) {
+        goods.SetCell(1, row, QStringLiteral("Хлеб %1").arg(row));
+        goods.SetCell(4, row, QStringLiteral("30.00"));
+        goods.SetCell(5, row, QStringLiteral("1"));
+    }
+    for (const QList<int>& rows : {QList<int>{1, 2}, QList<int>{2}}) {
+        std::unique_ptr<TRunJournal> journal = session.StartRun(history_kind::Write);
+        TRunHooks hooks;
+        hooks.journal = journal.get();
+        ASSERT_TRUE(WriteTableRows(TableId::Goods, goods, rows, session.Link, session.LinkArgs(), hooks).ok());
+        journal->Finish({});
+        goods.SetCell(4, 2, QStringLiteral("45.00"));
+    }
+    ASSERT_EQ(sim.sim().goods(2).price, "4500");
+
+    THistoryDialog dialog(nullptr, session, file, QStringLiteral("20240001"));
+    dialog.show();
+    ASSERT_EQ(dialog.Runs().size(), 2);
+    auto* runs = dialog.findChild<QTableWidget*>(QStringLiteral("gridRuns"));
+    auto* rows = dialog.findChild<QTableWidget*>(QStringLiteral("gridRows"));
+    ASSERT_TRUE(runs && rows);
+    EXPECT_EQ(runs->item(0, 4)->text(), history_kind::Write);
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_TRUE(rows->item(0, 2)->text().contains("30.00")) << rows->item(0, 2)->text().toStdString();
+    EXPECT_TRUE(rows->item(0, 3)->text().contains("45.00")) << rows->item(0, 3)->text().toStdString();
+    EXPECT_EQ(rows->item(0, 4)->text(), QStringLiteral("да"));
+    SaveShot(dialog, QStringLiteral("history-dialog"));
+
+    QPushButton* undo = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Вернуть как было"))
+            undo = b;
+    ASSERT_TRUE(undo);
+    undo->click();
+    EXPECT_EQ(sim.sim().goods(2).price, "3000");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().second.startsWith("Прогон 2 возвращён.")) << messages.back().second.toStdString();
+    // The undo is listed on top of the two writes.
+    ASSERT_EQ(dialog.Runs().size(), 3);
+    EXPECT_EQ(dialog.Runs().first().kind, history_kind::Undo(2));
+
+    // A register with another serial number is refused, and nothing is written to it.
+    SimMemory other = sim.sim().memory();
+    other.serialNumber = 20249999;
+    sim.sim().setMemory(other);
+    dialog.SelectRun(1);
+    undo->click();
+    EXPECT_TRUE(messages.back().second.contains("20249999")) << messages.back().second.toStdString();
+    EXPECT_EQ(sim.sim().goods(2).price, "3000");
+}

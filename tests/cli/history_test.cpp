@@ -1,0 +1,233 @@
+// The history through kkt-cli against the simulator: a write seen row by row and taken back byte for
+// byte, the register as it was between two writes, several registers' runs, and history files that
+// cannot be used, which never stop the register's work.
+#include "clirun.h"
+
+#include "files/csvtable.h"
+#include "history/historydb.h"
+#include "history/historyquery.h"
+#include "tables/tabledefs.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+class HistoryCliTest : public CliSimTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_sim.started()) << m_sim.error().toStdString(); }
+    // The command with the test's own history.
+    CliRun RunH(const QStringList& words) { return Run(QStringList{"--history", History()} + words); }
+    QString History() const { return Path("history.sqlite"); }
+    // The number at the start of the newest run's line.
+    QString NewestRun()
+    {
+        const CliRun list = RunH({"history"});
+        return list.out.section(u' ', 0, 0);
+    }
+    QString OperatorsCsv(const QString& name)
+    {
+        TGridData grid = InitGrid(TableId::Operators);
+        grid.SetCell(1, 1, name);
+        return File(name.toUtf8() + ".csv", FormatCsv(GridCsvRecords(grid, 1, TableDef(TableId::Operators).size)));
+    }
+};
+
+}  // namespace
+
+TEST_F(HistoryCliTest, AChangedOnlyWriteOfTwentyPricesIsListedAndTakenBackByteForByte)
+{
+    const QString before = File("before.csv", GoodsCsv({}, 20));
+    ASSERT_EQ(RunH({"write", "goods", "--range", "1-20", "--input", before}).status, 0);
+    const SimMemory held = m_sim.sim().memory();
+
+    QMap<int, QString> prices;
+    for (int item = 1; item <= 20; ++item)
+        prices[item] = QStringLiteral("%1.50").arg(item + 1);
+    const QString after = File("after.csv", GoodsCsv(prices, 20));
+    CliRun run = RunH({"write", "goods", "--range", "1-20", "--input", after, "--changed-from", before});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().goods(7).price, "850");
+
+    const QString write = NewestRun();
+    run = RunH({"history", "show", "last"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 21) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(write + "  ") && lines[0].contains("запись изменённых") &&
+                lines[0].contains("зав. № 20240001") && lines[0].contains("строк: 20"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[7].startsWith(TableDef(TableId::Goods).caption + "  7: Товар 7 |") && lines[7].contains("1.00") &&
+                lines[7].contains("→ Товар 7 |") && lines[7].contains("8.50"))
+        << lines[7].toStdString();
+
+    run = RunH({"undo", write, "--dry-run"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("Будет записано записей: 20.\n")) << run.out.toStdString();
+    EXPECT_EQ(m_sim.sim().goods(7).price, "850");
+
+    run = RunH({"undo", write});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().memory().goods, held.goods);
+    // The undo is a run of its own, and a registration-free read finds nothing new afterwards.
+    run = RunH({"history", "--limit", "1"});
+    EXPECT_TRUE(run.out.contains("отмена прогона " + write)) << run.out.toStdString();
+
+    // Another register on the port is refused unless named.
+    SimMemory other = m_sim.sim().memory();
+    other.serialNumber = 20249999;
+    m_sim.sim().setMemory(other);
+    run = RunH({"undo", write});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("--to-serial 20249999")) << run.err.toStdString();
+    EXPECT_EQ(RunH({"undo", write, "--to-serial", "20249999"}).status, 0);
+}
+
+TEST_F(HistoryCliTest, TheRegisterAsItWasBetweenTwoWritesIsRestoredFromTheHistory)
+{
+    ASSERT_EQ(RunH({"write", "operators", "--input", OperatorsCsv("Иванов")}).status, 0);
+    const SimMemory first = m_sim.sim().memory();
+    // A time to the second after the first write started and before the second one starts.
+    const qint64 written = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > written; }, 3000));
+    const QDateTime between = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    ASSERT_EQ(RunH({"write", "operators", "--input", OperatorsCsv("Петров")}).status, 0);
+
+    const QString book = Path("then.xlsx");
+    CliRun run = RunH({"history", "export", "--as-of", between.toString("yyyy-MM-dd HH:mm:ss"), "--serial", "20240001", book});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    run = RunH({"restore", book});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().memory().params, first.params);
+
+    run = RunH({"undo", "last"});  // no --port of its own: the link's port
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+}
+
+TEST_F(HistoryCliTest, AReadOfAnUnchangedTableAddsARunAndNoRows)
+{
+    ASSERT_EQ(RunH({"read", "operators"}).status, 0);
+    ASSERT_EQ(RunH({"read", "operators"}).status, 0);
+    const CliRun run = RunH({"history"});
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].contains("строк: 0")) << lines[0].toStdString();
+    EXPECT_FALSE(lines[1].contains("строк: 0")) << lines[1].toStdString();
+}
+
+TEST_F(HistoryCliTest, AHistoryThatCannotBeUsedIsToldOnceAndTheWriteGoesOn)
+{
+    const QString fresh = File("new.csv", GoodsCsv({{3, "2.50"}}));
+    // Not a database at all.
+    const QString damaged = File("damaged.sqlite", QByteArray(4096, 'x'));
+    CliRun run = Run({"--history", damaged, "write", "goods", "--range", "1-10", "--input", fresh});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("история не записана"), 1) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().goods(3).price, "250");
+    EXPECT_EQ(ReadAll(damaged), QByteArray(4096, 'x'));
+
+    // A layout of a later program is named and left as it is.
+    {
+        THistoryDb db;
+        QString error;
+        ASSERT_TRUE(db.Open(History(), error)) << error.toStdString();
+        ASSERT_TRUE(db.Exec("PRAGMA user_version=99", error));
+    }
+    const QByteArray later = ReadAll(History());
+    run = RunH({"write", "goods", "--range", "1-10", "--input", fresh});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.contains("формате версии 99")) << run.err.toStdString();
+    EXPECT_EQ(ReadAll(History()), later);
+    run = RunH({"history"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.contains("формате версии 99")) << run.err.toStdString();
+
+    // --no-history sends nothing more than the command itself and keeps nothing.
+    run = Run({"--no-history", "write", "goods", "--range", "1-10", "--input", fresh});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+TEST_F(HistoryCliTest, AWriteKilledHalfWayShowsEveryRowThatMayHaveChangedAndConfirmsNoneUnsent)
+{
+    // Paced at 9600 baud a goods item takes about 0.1 s: the program is killed in the middle.
+    TestSim paced(9600);
+    ASSERT_TRUE(paced.started()) << paced.error().toStdString();
+    const QString goods = File("goods.csv", GoodsCsv({}, 40));
+    QProcess cli;
+    cli.start(QStringLiteral(KKT_CLI_PATH),
+              {"--settings", File("ProgSett.ini", {}), "--port", paced.portName(), "--speed", "9600", "--timeout", "1000",
+               "--number", "1", "--history", History(), "write", "goods", "--range", "1-40", "--input", goods});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paced.sim().goodsCount() >= 20; }, 20000));
+    cli.kill();  // SIGKILL: nothing of the program runs after it
+    ASSERT_TRUE(cli.waitForFinished(5000));
+    const int held = paced.sim().goodsCount();
+    ASSERT_LT(held, 40);
+
+    THistoryDb db;
+    QString error;
+    ASSERT_TRUE(db.Open(History(), error, false)) << error.toStdString();
+    QList<THistoryRunEntry> runs;
+    ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].result.isEmpty());  // listed as cut off
+    QList<THistoryRowChange> rows;
+    ASSERT_TRUE(RunRows(db, runs[0].id, rows, error)) << error.toStdString();
+    for (int item = 1; item <= 40; ++item) {
+        const auto found = std::find_if(rows.begin(), rows.end(), [item](const THistoryRowChange& c) { return c.row == item; });
+        if (!paced.sim().memory().goods[item - 1].isEmpty())
+            EXPECT_NE(found, rows.end()) << "item " << item << " changed and is not in the run";
+        else if (found != rows.end())
+            EXPECT_FALSE(found->confirmed) << "item " << item << " was never sent and is confirmed";
+    }
+}
+
+TEST_F(HistoryCliTest, SeveralRegistersEachGetARunAndASilentOneConfirmsNothing)
+{
+    TestSim second, silent;
+    ASSERT_TRUE(second.started() && silent.started());
+    SimMemory memory = second.sim().memory();
+    memory.serialNumber = 20240002;
+    second.sim().setMemory(memory);
+    silent.sim().applyFault(QStringLiteral("silence always"));
+    QStringList args = Link({"--history", History(), "write", "goods", "--range", "1-3", "--input", File("g.csv", GoodsCsv({}, 3))});
+    args[args.indexOf(QStringLiteral("--port")) + 1] =
+        QStringList{m_sim.devicePath(), second.devicePath(), silent.devicePath()}.join(u',');
+    const CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, 3) << run.err.toStdString();
+
+    THistoryDb db;
+    QString error;
+    ASSERT_TRUE(db.Open(History(), error, false)) << error.toStdString();
+    QList<THistoryRunEntry> runs;
+    ASSERT_TRUE(ListRuns(db, {}, runs, error));
+    ASSERT_EQ(runs.size(), 3);
+    QMap<QString, THistoryRunEntry> byPort;
+    for (const THistoryRunEntry& r : runs)
+        byPort[r.port] = r;
+    EXPECT_EQ(byPort[m_sim.devicePath()].serial, "20240001");
+    EXPECT_EQ(byPort[second.devicePath()].serial, "20240002");
+    for (const QString& port : {m_sim.devicePath(), second.devicePath()}) {
+        EXPECT_EQ(byPort[port].result, "выполнено");
+        EXPECT_EQ(byPort[port].confirmed, 3);
+    }
+    const THistoryRunEntry failed = byPort[silent.devicePath()];
+    EXPECT_TRUE(failed.result.contains("нет ответа")) << failed.result.toStdString();
+    EXPECT_EQ(failed.confirmed, 0);
+}
+
+TEST_F(HistoryCliTest, AClearedGoodsBaseIsTakenBackFromWhatTheHistoryKnew)
+{
+    ASSERT_EQ(RunH({"write", "goods", "--range", "1-3", "--input", File("g.csv", GoodsCsv({{2, "5.00"}}, 3))}).status, 0);
+    const SimMemory held = m_sim.sim().memory();
+    ASSERT_EQ(RunH({"clear-goods", "--yes"}).status, 0);
+    ASSERT_EQ(m_sim.sim().goodsCount(), 0);
+    const CliRun run = RunH({"undo", "last"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().goodsCount(), 3);
+    for (int item = 0; item < 3; ++item)
+        EXPECT_EQ(m_sim.sim().memory().goods[item], held.goods[item]) << "item " << item + 1;
+}
