@@ -47,6 +47,9 @@ bool CreatePrivateFile(const QString& fileName, QString& error)
     }
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Another register's thread (or program) made it a moment ago: that is the one to use.
+        if (QFileInfo::exists(fileName))
+            return true;
         error = QStringLiteral("не создать файл %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
         return false;
     }
@@ -102,9 +105,10 @@ bool THistoryDb::Open(const QString& fileName, QString& error, bool create)
     }
     sqlite3_busy_timeout(m_db, kBusyMs);
     QString why;
+    // The layout is looked at before anything is set: a file of a later program is left untouched.
     // WAL and NORMAL: a commit reaches the file before the next request is sent, so a run killed
     // mid-way keeps every row it recorded, at a fraction of a full sync's cost.
-    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) ||
+    if (!RefuseNewer(why) || !Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) ||
         !Upgrade(why)) {
         error = QStringLiteral("%1: %2").arg(shown, why);
         sqlite3_close_v2(m_db);
@@ -114,29 +118,49 @@ bool THistoryDb::Open(const QString& fileName, QString& error, bool create)
     return true;
 }
 
-bool THistoryDb::Upgrade(QString& error)
+int THistoryDb::Layout(QString& error) const
 {
     TStatement version(*this, "PRAGMA user_version");
     bool failed = false;
     if (!version.ok() || !version.Step(&failed)) {
         error = LastError();
-        return false;
+        return -1;
     }
-    const int layout = int(version.Int(0));
+    return int(version.Int(0));
+}
+
+bool THistoryDb::RefuseNewer(QString& error) const
+{
+    const int layout = Layout(error);
+    if (layout < 0)
+        return false;
     if (layout > kLayout) {
         error = QStringLiteral("история записана в формате версии %1, эта программа знает версии до %2; файл не изменён")
                     .arg(layout)
                     .arg(kLayout);
         return false;
     }
+    return true;
+}
+
+bool THistoryDb::Upgrade(QString& error)
+{
+    const int layout = Layout(error);
+    if (layout < 0)
+        return false;
     if (layout == kLayout)
         return true;
     // One transaction from the file's layout to ours: another program opening it at the same time
     // waits, and an upgrade cut off leaves the old layout whole.
     if (!Exec("BEGIN IMMEDIATE", error))
         return false;
-    TStatement again(*this, "PRAGMA user_version");
-    const int now = again.ok() && again.Step() ? int(again.Int(0)) : layout;
+    // Another program may have upgraded it meanwhile.
+    const int now = Layout(error);
+    if (now < 0 || now > kLayout) {
+        QString ignored;
+        Exec("ROLLBACK", ignored);
+        return now < 0 ? false : RefuseNewer(error);
+    }
     for (int step = now; step < kLayout; ++step)
         if (!Exec(kSteps[step], error)) {
             QString ignored;

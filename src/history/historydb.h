@@ -33,6 +33,9 @@ public:
     qint64 LastInsertId() const;
 
 private:
+    // The file's layout (its user_version); -1 with `error` when it cannot be read.
+    int Layout(QString& error) const;
+    bool RefuseNewer(QString& error) const;
     bool Upgrade(QString& error);
 
     sqlite3* m_db = nullptr;

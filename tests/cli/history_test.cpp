@@ -204,7 +204,7 @@ TEST_F(HistoryCliTest, SeveralRegistersEachGetARunAndASilentOneConfirmsNothing)
     ASSERT_TRUE(db.Open(History(), error, false)) << error.toStdString();
     QList<THistoryRunEntry> runs;
     ASSERT_TRUE(ListRuns(db, {}, runs, error));
-    ASSERT_EQ(runs.size(), 3);
+    ASSERT_EQ(runs.size(), 3) << run.err.toStdString() << run.out.toStdString();
     QMap<QString, THistoryRunEntry> byPort;
     for (const THistoryRunEntry& r : runs)
         byPort[r.port] = r;

@@ -1,42 +1,21 @@
 // The history of the Windows program: a write through a COM port and its undo, with the history in a
 // user folder whose name is Cyrillic (SQLite takes the name as UTF-8, Windows keeps it as UTF-16).
+#include "cliexe.h"
 #include "winenv.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Exit {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
 class WinHistory : public ::testing::Test {
 protected:
     // kkt-cli.exe on the HISTORY simulator with the history in "Иван Петров\Мои данные".
-    Exit Cli(const QStringList& words)
+    CliExit Cli(const QStringList& words)
     {
-        const QString settings = m_dir.filePath(QStringLiteral("ProgSett.ini"));
-        QFile(settings).open(QIODevice::WriteOnly);
-        QProcess cli;
-        cli.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kkt-cli.exe")),
-                  QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--port"), ComPort("HISTORY"),
-                              QStringLiteral("--speed"), QStringLiteral("115200"), QStringLiteral("--number"),
-                              QStringLiteral("1"), QStringLiteral("--history"), History()} +
-                      words);
-        Exit e;
-        if (!cli.waitForFinished(60000))
-            return e;
-        e.code = cli.exitCode();
-        e.out = QString::fromUtf8(cli.readAllStandardOutput());
-        e.err = QString::fromUtf8(cli.readAllStandardError());
-        return e;
+        return RunCliExe(QStringList{QStringLiteral("--port"), ComPort("HISTORY"), QStringLiteral("--history"), History()} + words);
     }
     QString History() const { return QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("Иван Петров/Мои данные/history.sqlite"))); }
     QString Goods(const QString& name, const QString& price)
@@ -61,7 +40,7 @@ TEST_F(WinHistory, AWriteAndItsUndoAreKeptInACyrillicFolder)
     REQUIRE_ENV(ComPort("HISTORY"));
     const QString before = Goods(QStringLiteral("before.csv"), QStringLiteral("30.00"));
     const QString after = Goods(QStringLiteral("after.csv"), QStringLiteral("45.00"));
-    Exit e = Cli({QStringLiteral("write"), QStringLiteral("goods"), QStringLiteral("--range"), QStringLiteral("1-1"),
+    CliExit e = Cli({QStringLiteral("write"), QStringLiteral("goods"), QStringLiteral("--range"), QStringLiteral("1-1"),
                   QStringLiteral("--input"), before});
     ASSERT_EQ(e.code, 0) << e.err.toStdString();
     e = Cli({QStringLiteral("write"), QStringLiteral("goods"), QStringLiteral("--range"), QStringLiteral("1-1"),

@@ -1,16 +1,12 @@
 // Registers behind the real ser2net on 127.0.0.1, reached through Winsock: the command line's own
 // program over raw TCP and RFC 2217, a goods item whose bytes include 0xFF, and a closed address.
 // Each simulator is also a COM port, so what went over the network is read back over the line.
+#include "cliexe.h"
 #include "sevencommands.h"
 #include "winenv.h"
 
 #include "link/kktlink.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,31 +21,6 @@ KktLinkArgs Args(const QString& port)
     return args;
 }
 
-struct Exit {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// kkt-cli.exe as a user runs it.
-Exit Cli(const QStringList& words)
-{
-    static QTemporaryDir dir;
-    const QString settings = dir.filePath(QStringLiteral("ProgSett.ini"));
-    QFile(settings).open(QIODevice::WriteOnly);
-    QProcess cli;
-    cli.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kkt-cli.exe")),
-              QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--speed"), QStringLiteral("115200"),
-                          QStringLiteral("--number"), QStringLiteral("1")} + words);
-    Exit e;
-    if (!cli.waitForFinished(60000))
-        return e;
-    e.code = cli.exitCode();
-    e.out = QString::fromUtf8(cli.readAllStandardOutput());
-    e.err = QString::fromUtf8(cli.readAllStandardError());
-    return e;
-}
-
 }  // namespace
 
 TEST(WinNetwork, TheCommandLineReachesRegistersBehindSer2netOverBothKindsAndNamesAClosedAddress)
@@ -59,13 +30,13 @@ TEST(WinNetwork, TheCommandLineReachesRegistersBehindSer2netOverBothKindsAndName
     REQUIRE_ENV(rfc2217);
     REQUIRE_ENV(closed);
     for (const QString& address : {tcp, rfc2217}) {
-        const Exit status = Cli({QStringLiteral("--port"), address, QStringLiteral("status")});
+        const CliExit status = RunCliExe({QStringLiteral("--port"), address, QStringLiteral("status")});
         EXPECT_EQ(status.code, 0) << address.toStdString() << ": " << status.err.toStdString();
     }
-    const Exit find = Cli({QStringLiteral("find"), QStringLiteral("--ports"), QStringList{closed, rfc2217, tcp}.join(u',')});
+    const CliExit find = RunCliExe({QStringLiteral("find"), QStringLiteral("--ports"), QStringList{closed, rfc2217, tcp}.join(u',')});
     EXPECT_EQ(find.code, 0) << find.err.toStdString();
     EXPECT_EQ(find.out, QStringLiteral("%1 115200\n%2 -\n").arg(rfc2217, tcp));
-    const Exit refused = Cli({QStringLiteral("--port"), closed, QStringLiteral("status")});
+    const CliExit refused = RunCliExe({QStringLiteral("--port"), closed, QStringLiteral("status")});
     EXPECT_EQ(refused.code, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("по адресу никто не принимает соединения"))) << refused.err.toStdString();
 }

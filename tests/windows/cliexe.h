@@ -1,0 +1,34 @@
+#pragma once
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+struct CliExit {
+    int code = -1;  // -1: it did not end within a minute
+    QString out;
+    QString err;
+};
+
+// kkt-cli.exe as a user runs it: an empty settings file of its own, 115200 baud, register number 1,
+// then `words`.
+inline CliExit RunCliExe(const QStringList& words)
+{
+    static QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("ProgSett.ini"));
+    QFile(settings).open(QIODevice::WriteOnly);
+    QProcess cli;
+    cli.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kkt-cli.exe")),
+              QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--speed"), QStringLiteral("115200"),
+                          QStringLiteral("--number"), QStringLiteral("1")} +
+                  words);
+    CliExit e;
+    if (!cli.waitForFinished(60000))
+        return e;
+    e.code = cli.exitCode();
+    e.out = QString::fromUtf8(cli.readAllStandardOutput());
+    e.err = QString::fromUtf8(cli.readAllStandardError());
+    return e;
+}
