@@ -47,7 +47,11 @@ THistoryRun::THistoryRun(const QString& fileName, const THistoryRunInfo& info, P
     m_run = m_db.LastInsertId();
 }
 
-THistoryRun::~THistoryRun() = default;
+THistoryRun::~THistoryRun()
+{
+    if (m_st && m_confirmPending)
+        Transaction([this] { return WritePendingConfirmation(); });
+}
 
 void THistoryRun::Fail(const QString& why)
 {
@@ -87,38 +91,49 @@ bool THistoryRun::Known(TableId part, int row, QString& value)
     return found;
 }
 
+bool THistoryRun::WritePendingConfirmation()
+{
+    if (!m_confirmPending)
+        return true;
+    m_confirmPending = false;
+    if (!m_st->confirm.Bind(1, m_sentRow).Run())
+        return false;
+    return m_info.serial.isEmpty() || m_st->setKnown.Bind(1, m_info.serial)
+                                          .Bind(2, qint64(m_sentPart))
+                                          .Bind(3, qint64(m_sentNumber))
+                                          .Bind(4, m_sentValue)
+                                          .Run();
+}
+
 void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
 {
     if (!m_st)
         return;
-    QString before;
-    const bool known = Known(part, row, before);
-    m_sentValue = RowValueText(cells);
-    TStatement& ins = m_st->insert;
-    ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, m_sentValue).Bind(6, qint64(0));
-    known ? ins.Bind(4, before) : ins.BindNull(4);
-    // Committed on its own before the request goes out: a run cut off here still shows the row.
-    if (!ins.Run()) {
-        Fail(m_db.LastError());
-        return;
-    }
-    m_sentRow = m_db.LastInsertId();
-    m_sentPart = part;
-    m_sentNumber = row;
+    const QString value = RowValueText(cells);
+    // Committed before the request goes out: a run cut off here still shows the row.
+    Transaction([&] {
+        if (!WritePendingConfirmation())
+            return false;
+        QString before;
+        const bool known = Known(part, row, before);
+        TStatement& ins = m_st->insert;
+        ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, value).Bind(6, qint64(0));
+        known ? ins.Bind(4, before) : ins.BindNull(4);
+        if (!ins.Run())
+            return false;
+        m_sentRow = m_db.LastInsertId();
+        m_sentPart = part;
+        m_sentNumber = row;
+        m_sentValue = value;
+        return true;
+    });
 }
 
 void THistoryRun::Confirmed(TableId part, int row)
 {
     if (!m_st || m_sentRow == 0 || part != m_sentPart || row != m_sentNumber)
         return;
-    const qint64 record = m_sentRow;
-    m_sentRow = 0;
-    Transaction([&] {
-        if (!m_st->confirm.Bind(1, record).Run())
-            return false;
-        return m_info.serial.isEmpty() ||
-               m_st->setKnown.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(4, m_sentValue).Run();
-    });
+    m_confirmPending = true;
 }
 
 void THistoryRun::Read(TableId part, int row, const QStringList& cells)
@@ -132,6 +147,8 @@ void THistoryRun::Read(TableId part, int row, const QStringList& cells)
     if (known && before == value)
         return;
     Transaction([&] {
+        if (!WritePendingConfirmation())
+            return false;
         TStatement& ins = m_st->insert;
         ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, value).Bind(6, qint64(1));
         known ? ins.Bind(4, before) : ins.BindNull(4);
@@ -145,6 +162,8 @@ void THistoryRun::Read(TableId part, int row, const QStringList& cells)
 void THistoryRun::Clearing(TableId part, const QStringList& empty)
 {
     if (!m_st)
+        return;
+    if (m_confirmPending && !Transaction([this] { return WritePendingConfirmation(); }))
         return;
     m_clearing = part;
     m_clearedValue = RowValueText(empty);
@@ -173,8 +192,10 @@ void THistoryRun::Finish(const QString& result)
 {
     if (!m_st)
         return;
-    if (!m_st->finish.Bind(1, m_run).Bind(2, result.isEmpty() ? QStringLiteral("выполнено") : result).Run())
-        Fail(m_db.LastError());
+    Transaction([&] {
+        return WritePendingConfirmation() &&
+               m_st->finish.Bind(1, m_run).Bind(2, result.isEmpty() ? QStringLiteral("выполнено") : result).Run();
+    });
 }
 
 QString AskSerial(KktLink& link, const KktLinkArgs& args)

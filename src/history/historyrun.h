@@ -56,6 +56,8 @@ private:
     // Runs `work` in one transaction; false (and the history stopped) when it failed.
     template <typename Work>
     bool Transaction(Work work);
+    // Writes the confirmation held back by Confirmed(); part of the caller's transaction.
+    bool WritePendingConfirmation();
     void Fail(const QString& why);
 
     THistoryRunInfo m_info;
@@ -68,6 +70,9 @@ private:
     TableId m_sentPart = TableId::Operators;
     int m_sentNumber = 0;
     QString m_sentValue;
+    // A confirmation is written with the next row's record, in one transaction: one commit an entry.
+    // Until then the row reads as unconfirmed, which is what a run cut off there should say.
+    bool m_confirmPending = false;
     TableId m_clearing = TableId::Operators;
     QString m_clearedValue;  // empty unless a clearing waits for its confirmation
 };

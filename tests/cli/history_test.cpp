@@ -43,6 +43,10 @@ TEST_F(HistoryCliTest, AChangedOnlyWriteOfTwentyPricesIsListedAndTakenBackByteFo
     const QString before = File("before.csv", GoodsCsv({}, 20));
     ASSERT_EQ(RunH({"write", "goods", "--range", "1-20", "--input", before}).status, 0);
     const SimMemory held = m_sim.sim().memory();
+    // It holds the shops' INN and registration data: its user's alone.
+    EXPECT_EQ(QFile::permissions(History()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     QMap<int, QString> prices;
     for (int item = 1; item <= 20; ++item)
