@@ -7,6 +7,7 @@
 #include "link/kktlink.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,7 +119,10 @@ TEST_P(CommandFaults, EndsWithTheResultAndLeavesThePortFree)
     EXPECT_LT(elapsed, qint64(expected.requests) * kMatrixTimeOutMs + kSlackMs);
 
     if (QLatin1String(fault.name) == QLatin1String("line_closed")) {
-        // The register's line is gone: the next command cannot open it, and says so at once.
+        // Once the register's line is gone (the simulator lets its last answer be read first, so under
+        // load that may come after the command's time-out), the next command cannot open it, and says
+        // so at once.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.server().lineClosed(); }, 5000));
         timer.restart();
         EXPECT_EQ(int(command.run(link, args)), int(KKT_PORT_FAILED));
         EXPECT_LT(timer.elapsed(), kSlackMs);
