@@ -86,10 +86,7 @@ KKT_BENCH(history, "history_goods_write_115200_off", "history_goods_write_115200
         BenchFail(QStringLiteral("history simulator did not start: ") + error);
     server.setBaud(kBaud);
     KktLink link;
-    KktLinkArgs args;
-    args.port = server.publishedName();
-    args.speed = kBaud;
-    args.timeOut = 2000;
+    const KktLinkArgs args = ArgsFor(server.publishedName(), 2000);  // 115200 baud
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("history.sqlite"));
 

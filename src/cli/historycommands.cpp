@@ -45,30 +45,33 @@ QDateTime TakeTime(const QString& text)
 }
 
 // RUN: a number, or "last" for the newest run on the port of --port.
-qint64 TakeRun(TCliContext& ctx, const THistoryDb& db, const QString& word, const QString& port, int& exit)
+std::optional<THistoryRunEntry> TakeRun(TCliContext& ctx, const THistoryDb& db, const QString& word, const QString& port,
+                                        int& exit)
 {
+    qint64 run = 0;
     if (word == QLatin1String("last")) {
         const QString on = !port.isEmpty() ? port : ctx.Ports().value(0);
         if (on.isEmpty()) {
             exit = ctx.UsageError(QStringLiteral("last - последний прогон на порту: задайте --port"));
-            return 0;
+            return std::nullopt;
         }
-        if (const qint64 run = LastRunOnPort(db, on); run > 0)
-            return run;
-        exit = ctx.UsageError(QStringLiteral("в истории нет прогонов на порту \"%1\"").arg(on));
-        return 0;
+        run = LastRunOnPort(db, on);
+        if (run <= 0) {
+            exit = ctx.UsageError(QStringLiteral("в истории нет прогонов на порту \"%1\"").arg(on));
+            return std::nullopt;
+        }
+    } else {
+        bool ok = false;
+        run = word.toLongLong(&ok);
+        if (!ok || run <= 0) {
+            exit = ctx.UsageError(QStringLiteral("номер прогона \"%1\" - не число (или last)").arg(word));
+            return std::nullopt;
+        }
     }
-    bool ok = false;
-    const qint64 run = word.toLongLong(&ok);
-    if (!ok || run <= 0) {
-        exit = ctx.UsageError(QStringLiteral("номер прогона \"%1\" - не число (или last)").arg(word));
-        return 0;
-    }
-    if (!FindRun(db, run)) {
+    std::optional<THistoryRunEntry> entry = FindRun(db, run);
+    if (!entry)
         exit = ctx.UsageError(QStringLiteral("в истории нет прогона %1").arg(run));
-        return 0;
-    }
-    return run;
+    return entry;
 }
 
 int ListHistory(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
@@ -98,12 +101,12 @@ int ListHistory(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
     return kExitOk;
 }
 
-int ShowRun(TCliContext& ctx, const THistoryDb& db, qint64 run)
+int ShowRun(TCliContext& ctx, const THistoryDb& db, const THistoryRunEntry& run)
 {
     QList<THistoryRowChange> rows;
-    if (QString error; !RunRows(db, run, rows, error))
+    if (QString error; !RunRows(db, run.id, rows, error))
         return ctx.FileError(ctx.historyFile, error);
-    ctx.out << RunLine(*FindRun(db, run)) << '\n';
+    ctx.out << RunLine(run) << '\n';
     for (const THistoryRowChange& change : rows)
         ctx.out << RowChangeLine(change) << '\n';
     ctx.out.flush();
@@ -117,7 +120,7 @@ int ExportRun(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
     if (!IsWorkbookFile(book))
         return ctx.UsageError(QStringLiteral("history export: книга пишется в файл .xlsx"));
     int exit = kExitOk;
-    qint64 upTo = 0;
+    std::optional<THistoryRunEntry> upTo;
     QString serial;
     if (args.has(kAsOf.name)) {
         if (words.size() != 2 || !args.has(kSerial.name))
@@ -126,21 +129,21 @@ int ExportRun(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
         if (!time.isValid())
             return ctx.UsageError(QStringLiteral("history export: --as-of \"%1\" - не дата").arg(args.value(kAsOf.name)));
         serial = args.value(kSerial.name);
-        upTo = LastRunAsOf(db, serial, time);
-        if (upTo == 0)
+        upTo = FindRun(db, LastRunAsOf(db, serial, time));
+        if (!upTo)
             return ctx.UsageError(QStringLiteral("в истории нет прогонов ККТ зав. № %1 до %2").arg(serial, args.value(kAsOf.name)));
     } else {
         if (words.size() != 3)
             return ctx.UsageError(QStringLiteral("history export RUN BOOK.xlsx"));
         upTo = TakeRun(ctx, db, words[1], args.value(kPort.name), exit);
-        if (upTo == 0)
+        if (!upTo)
             return exit;
-        serial = FindRun(db, upTo)->serial;
+        serial = upTo->serial;
     }
     TKktRegister reg;
     TRegisterParts parts;
     QStringList partial;
-    if (QString error; !RegisterUpTo(db, serial, upTo, reg, parts, partial, error))
+    if (QString error; !RegisterUpTo(db, serial, upTo->id, reg, parts, partial, error))
         return ctx.FileError(ctx.historyFile, error);
     for (const QString& line : partial)
         ctx.err << QStringLiteral("kkt-cli: не в книге (известна не вся таблица) - ") << line << '\n';
@@ -148,7 +151,7 @@ int ExportRun(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
     if (parts.Empty())
         return ctx.UsageError(QStringLiteral("история не знает ни одной таблицы ККТ зав. № %1 целиком").arg(serial));
     KktLinkArgs source;
-    source.port = FindRun(db, upTo)->port;
+    source.port = upTo->port;
     const QString error = SaveWorkbook(book, reg, parts, nullptr, DescribeCopy(source, nullptr));
     return error.isEmpty() ? kExitOk : ctx.FileError(book, error);
 }
@@ -170,8 +173,8 @@ int CmdHistory(TCliContext& ctx, const QStringList& words)
     if (action == QLatin1String("show")) {
         if (args->positional.size() != 2)
             return ctx.UsageError(QStringLiteral("history show RUN"));
-        const qint64 run = TakeRun(ctx, db, args->positional[1], args->value(kPort.name), exit);
-        return run > 0 ? ShowRun(ctx, db, run) : exit;
+        const std::optional<THistoryRunEntry> run = TakeRun(ctx, db, args->positional[1], args->value(kPort.name), exit);
+        return run ? ShowRun(ctx, db, *run) : exit;
     }
     if (action == QLatin1String("export"))
         return ExportRun(ctx, db, *args);
@@ -187,9 +190,10 @@ int CmdUndo(TCliContext& ctx, const QStringList& words)
     THistoryDb db;
     if (!OpenHistory(ctx, db, exit))
         return exit;
-    const qint64 run = TakeRun(ctx, db, args->positional[0], QString(), exit);
-    if (run == 0)
+    const std::optional<THistoryRunEntry> entry = TakeRun(ctx, db, args->positional[0], QString(), exit);
+    if (!entry)
         return exit;
+    const qint64 run = entry->id;
     TUndoPlan plan;
     if (QString error; !PlanUndo(db, run, plan, error))
         return ctx.UsageError(error);

@@ -108,8 +108,10 @@ bool THistoryDb::Open(const QString& fileName, QString& error, bool create)
     // The layout is looked at before anything is set: a file of a later program is left untouched.
     // WAL and NORMAL: a commit reaches the file before the next request is sent, so a run killed
     // mid-way keeps every row it recorded, at a fraction of a full sync's cost.
-    if (!RefuseNewer(why) || !Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) ||
-        !Upgrade(why)) {
+    const int layout = Layout(why);
+    if (layout < 0 || !RefuseNewer(layout, why) ||
+        !Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) ||
+        (layout < kLayout && !Upgrade(why))) {
         error = QStringLiteral("%1: %2").arg(shown, why);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -129,11 +131,8 @@ int THistoryDb::Layout(QString& error) const
     return int(version.Int(0));
 }
 
-bool THistoryDb::RefuseNewer(QString& error) const
+bool THistoryDb::RefuseNewer(int layout, QString& error) const
 {
-    const int layout = Layout(error);
-    if (layout < 0)
-        return false;
     if (layout > kLayout) {
         error = QStringLiteral("история записана в формате версии %1, эта программа знает версии до %2; файл не изменён")
                     .arg(layout)
@@ -145,35 +144,22 @@ bool THistoryDb::RefuseNewer(QString& error) const
 
 bool THistoryDb::Upgrade(QString& error)
 {
-    const int layout = Layout(error);
-    if (layout < 0)
-        return false;
-    if (layout == kLayout)
-        return true;
     // One transaction from the file's layout to ours: another program opening it at the same time
     // waits, and an upgrade cut off leaves the old layout whole.
     if (!Exec("BEGIN IMMEDIATE", error))
         return false;
     // Another program may have upgraded it meanwhile.
     const int now = Layout(error);
-    if (now < 0 || now > kLayout) {
-        QString ignored;
-        Exec("ROLLBACK", ignored);
-        return now < 0 ? false : RefuseNewer(error);
-    }
-    for (int step = now; step < kLayout; ++step)
-        if (!Exec(kSteps[step], error)) {
-            QString ignored;
-            Exec("ROLLBACK", ignored);
-            return false;
-        }
+    bool ok = now >= 0 && RefuseNewer(now, error);
+    for (int step = now; ok && step < kLayout; ++step)
+        ok = Exec(kSteps[step], error);
     const QByteArray set = "PRAGMA user_version=" + QByteArray::number(kLayout);
-    if (!Exec(set.constData(), error) || !Exec("COMMIT", error)) {
+    ok = ok && Exec(set.constData(), error) && Exec("COMMIT", error);
+    if (!ok) {
         QString ignored;
         Exec("ROLLBACK", ignored);
-        return false;
     }
-    return true;
+    return ok;
 }
 
 TStatement::TStatement(const THistoryDb& db, const char* sql)

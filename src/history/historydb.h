@@ -35,7 +35,9 @@ public:
 private:
     // The file's layout (its user_version); -1 with `error` when it cannot be read.
     int Layout(QString& error) const;
-    bool RefuseNewer(QString& error) const;
+    // False with `error` for a layout of a later program.
+    bool RefuseNewer(int layout, QString& error) const;
+    // From an older layout to ours.
     bool Upgrade(QString& error);
 
     sqlite3* m_db = nullptr;

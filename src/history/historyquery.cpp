@@ -111,17 +111,23 @@ bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, Q
     return !failed;
 }
 
+QString RunResultText(const THistoryRunEntry& run)
+{
+    if (run.result.isEmpty())
+        return QStringLiteral("прервано");
+    return QString(run.result).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+}
+
 QString RunLine(const THistoryRunEntry& run)
 {
     const QString serial = run.serial.isEmpty() ? QStringLiteral("зав. № ?") : QStringLiteral("зав. № ") + run.serial;
-    const QString result = run.result.isEmpty() ? QStringLiteral("прервано") : run.result;
     QString rows = QStringLiteral("строк: %1").arg(run.rows);
     if (run.confirmed != run.rows)
         rows += QStringLiteral(" (подтверждено %1)").arg(run.confirmed);
     return QStringLiteral("%1  %2  %3  %4  %5 (%6)  %7  %8")
         .arg(run.id)
         .arg(run.started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), run.port, serial, run.kind,
-             run.origin, rows, QString(result).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' '));
+             run.origin, rows, RunResultText(run));
 }
 
 QString RowChangeLine(const THistoryRowChange& change)
@@ -156,9 +162,7 @@ bool RegisterUpTo(const THistoryDb& db, const QString& serial, qint64 upTo, TKkt
         const std::optional<QStringList> cells = RowValueCells(q.Text(2));
         if (!cells)
             continue;
-        TGridData& grid = reg.Grid(TableId(part));
-        for (int col = 0; col < cells->size(); ++col)
-            grid.SetCell(col + 1, row, cells->at(col));
+        PutRowCells(reg.Grid(TableId(part)), row, *cells);
         seen[size_t(part)].insert(row);
     }
     if (failed) {
@@ -221,9 +225,7 @@ bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error)
         if (taken[size_t(c.part)].contains(c.row))
             continue;
         taken[size_t(c.part)].insert(c.row);
-        TGridData& grid = plan.values.Grid(c.part);
-        for (int col = 0; col < c.before->size(); ++col)
-            grid.SetCell(col + 1, c.row, c.before->at(col));
+        PutRowCells(plan.values.Grid(c.part), c.row, *c.before);
     }
     for (int i = 0; i < kPartCount; ++i) {
         QList<int> list(taken[size_t(i)].begin(), taken[size_t(i)].end());

@@ -47,6 +47,9 @@ struct THistoryRowChange {
 
 bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, QString& error);
 
+// The run's result on one line; "прервано" for a run cut off.
+QString RunResultText(const THistoryRunEntry& run);
+
 // A run in one line: "12  2026-12-13 10:15:02  /dev/ttyS0  зав. № 123  запись (командная строка)
 // строк: 20 (подтверждено 20)  выполнено". Times are local.
 QString RunLine(const THistoryRunEntry& run);

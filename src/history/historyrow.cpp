@@ -19,6 +19,12 @@ std::optional<QStringList> RowValueCells(const QString& text)
     return cells;
 }
 
+void PutRowCells(TGridData& grid, int row, const QStringList& cells)
+{
+    for (int col = 0; col < cells.size(); ++col)
+        grid.SetCell(col + 1, row, cells[col]);
+}
+
 QString RowValueShown(const std::optional<QStringList>& cells)
 {
     return cells ? cells->join(QStringLiteral(" | ")) : QStringLiteral("(не известно)");

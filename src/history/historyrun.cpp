@@ -91,18 +91,26 @@ bool THistoryRun::Known(TableId part, int row, QString& value)
     return found;
 }
 
+bool THistoryRun::InsertRow(TableId part, int row, const QString* before, const QString& after, bool confirmed)
+{
+    TStatement& ins = m_st->insert;
+    ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, after).Bind(6, qint64(confirmed));
+    before ? ins.Bind(4, *before) : ins.BindNull(4);
+    return ins.Run();
+}
+
+bool THistoryRun::SetKnown(TableId part, int row, const QString& value)
+{
+    return m_info.serial.isEmpty() ||
+           m_st->setKnown.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(4, value).Run();
+}
+
 bool THistoryRun::WritePendingConfirmation()
 {
     if (!m_confirmPending)
         return true;
     m_confirmPending = false;
-    if (!m_st->confirm.Bind(1, m_sentRow).Run())
-        return false;
-    return m_info.serial.isEmpty() || m_st->setKnown.Bind(1, m_info.serial)
-                                          .Bind(2, qint64(m_sentPart))
-                                          .Bind(3, qint64(m_sentNumber))
-                                          .Bind(4, m_sentValue)
-                                          .Run();
+    return m_st->confirm.Bind(1, m_sentRow).Run() && SetKnown(m_sentPart, m_sentNumber, m_sentValue);
 }
 
 void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
@@ -115,11 +123,7 @@ void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
         if (!WritePendingConfirmation())
             return false;
         QString before;
-        const bool known = Known(part, row, before);
-        TStatement& ins = m_st->insert;
-        ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, value).Bind(6, qint64(0));
-        known ? ins.Bind(4, before) : ins.BindNull(4);
-        if (!ins.Run())
+        if (!InsertRow(part, row, Known(part, row, before) ? &before : nullptr, value, false))
             return false;
         m_sentRow = m_db.LastInsertId();
         m_sentPart = part;
@@ -147,15 +151,8 @@ void THistoryRun::Read(TableId part, int row, const QStringList& cells)
     if (known && before == value)
         return;
     Transaction([&] {
-        if (!WritePendingConfirmation())
-            return false;
-        TStatement& ins = m_st->insert;
-        ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, value).Bind(6, qint64(1));
-        known ? ins.Bind(4, before) : ins.BindNull(4);
-        if (!ins.Run())
-            return false;
-        return m_info.serial.isEmpty() ||
-               m_st->setKnown.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(4, value).Run();
+        return WritePendingConfirmation() && InsertRow(part, row, known ? &before : nullptr, value, true) &&
+               SetKnown(part, row, value);
     });
 }
 
@@ -198,10 +195,13 @@ void THistoryRun::Finish(const QString& result)
     });
 }
 
-QString AskSerial(KktLink& link, const KktLinkArgs& args)
+QString AskSerial(KktLink& link, const KktLinkArgs& args, KktResult* result)
 {
     RegistrationData data;
-    return link.KktRegData(args, data) == KKT_OK ? QString::number(data.SerialNumber) : QString();
+    const KktResult r = link.KktRegData(args, data);
+    if (result)
+        *result = r;
+    return r == KKT_OK ? QString::number(data.SerialNumber) : QString();
 }
 
 std::unique_ptr<THistoryRun> StartHistoryRun(const QString& fileName, KktLink& link, const KktLinkArgs& args,

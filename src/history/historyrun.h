@@ -15,7 +15,6 @@ struct THistoryRunInfo {
     QString origin;  // kHistoryFromWindow or kHistoryFromCli
 };
 
-
 inline const QString kHistoryFromWindow = QStringLiteral("окно");
 inline const QString kHistoryFromCli = QStringLiteral("командная строка");
 
@@ -40,7 +39,6 @@ public:
 
     // The run's number in the history; 0 when it is not recorded.
     qint64 Id() const { return m_run; }
-    const THistoryRunInfo& Info() const { return m_info; }
 
     void Sending(TableId part, int row, const QStringList& cells) override;
     void Confirmed(TableId part, int row) override;
@@ -56,6 +54,10 @@ private:
     // Runs `work` in one transaction; false (and the history stopped) when it failed.
     template <typename Work>
     bool Transaction(Work work);
+    // A row of this run; `before` null when it is not known. Part of the caller's transaction.
+    bool InsertRow(TableId part, int row, const QString* before, const QString& after, bool confirmed);
+    // What the register now holds of the row (nothing is kept without a serial number).
+    bool SetKnown(TableId part, int row, const QString& value);
     // Writes the confirmation held back by Confirmed(); part of the caller's transaction.
     bool WritePendingConfirmation();
     void Fail(const QString& why);
@@ -83,5 +85,6 @@ std::unique_ptr<THistoryRun> StartHistoryRun(const QString& fileName, KktLink& l
                                              const QString& kind, const QString& origin,
                                              THistoryRun::Problem problem, const QString& serial = {});
 
-// The register's serial number from its registration data; empty when it did not answer.
-QString AskSerial(KktLink& link, const KktLinkArgs& args);
+// The register's serial number from its registration data; empty when it did not answer (`result`,
+// when given, says how the request ended).
+QString AskSerial(KktLink& link, const KktLinkArgs& args, KktResult* result = nullptr);

@@ -28,10 +28,8 @@ bool TRunBook::Next(int row)
 {
     if (m_stop == RunStop::BeforeEntry && StopAsked())
         return false;
-    if (m_writing && m_hooks.journal) {
+    if (m_writing && m_hooks.journal)
         m_hooks.journal->Sending(m_part, row, RowCells(m_grid, row));
-        m_sending = row;
-    }
     return true;
 }
 
@@ -47,10 +45,10 @@ void TRunBook::EntryDone(int row)
 {
     ++m_result.entriesDone;
     if (m_hooks.journal) {
-        if (!m_writing)
-            m_hooks.journal->Read(m_part, row, RowCells(m_grid, row));
-        else if (m_sending == row)
+        if (m_writing)
             m_hooks.journal->Confirmed(m_part, row);
+        else
+            m_hooks.journal->Read(m_part, row, RowCells(m_grid, row));
     }
     if (m_hooks.entryDone)
         m_hooks.entryDone(row);

@@ -42,7 +42,6 @@ private:
 
     TableId m_part;
     const TGridData& m_grid;
-    int m_sending = 0;  // the row told to the journal as sending and not yet confirmed
     RunStop m_stop;
     bool m_writing;
     FailureText m_failure;

@@ -13,7 +13,7 @@ public:
 
     // A row's cells (the grid's columns after the fixed one) are about to be sent.
     virtual void Sending(TableId part, int row, const QStringList& cells) = 0;
-    // The register took the row last told as sending.
+    // The register took the row last told as sending; any other row is not confirmed by it.
     virtual void Confirmed(TableId part, int row) = 0;
     // A read brought these cells for the row.
     virtual void Read(TableId part, int row, const QStringList& cells) = 0;

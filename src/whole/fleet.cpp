@@ -1,5 +1,7 @@
 #include "whole/fleet.h"
 
+#include "history/historyrun.h"
+
 #include "link/netaddress.h"
 #include "link/portnames.h"
 #include "text/messageline.h"
@@ -75,11 +77,11 @@ bool FleetPatternNamesEach(const QString& pattern)
 
 QString ReadSerial(KktLink& link, const KktLinkArgs& args, QString* why)
 {
-    RegistrationData data;
     KktCommandReport last;
-    const KktResult r = WatchingFailures(link, last, [&] { return link.KktRegData(args, data); });
+    KktResult r = KKT_OK;
+    const QString serial = WatchingFailures(link, last, [&] { return AskSerial(link, args, &r); });
     if (r == KKT_OK)
-        return QString::number(data.SerialNumber);
+        return serial;
     if (why)
         *why = FleetFailure(QStringLiteral("Ошибка (%1) при запросе регистрационных данных.").arg(r), last);
     return {};

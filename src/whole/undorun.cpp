@@ -1,6 +1,7 @@
 #include "whole/undorun.h"
 
 #include "history/historyrow.h"
+#include "tables/runbook.h"
 #include "whole/unsent.h"
 
 TWholeResult WriteUndo(KktLink& link, const KktLinkArgs& args, const TUndoPlan& plan, const TWholeHooks& hooks)
@@ -30,13 +31,11 @@ QStringList UndoLines(const TUndoPlan& plan)
 {
     QStringList lines;
     for (const auto& [part, rows] : plan.parts)
-        for (int row : rows) {
-            QStringList cells;
-            const TGridData& grid = plan.values.Grid(part);
-            for (int col = 1; col < grid.ColCount(); ++col)
-                cells << grid.Cell(col, row);
-            lines << QStringLiteral("%1  %2: → %3").arg(HistoryPartName(part)).arg(row).arg(RowValueShown(cells));
-        }
+        for (int row : rows)
+            lines << QStringLiteral("%1  %2: → %3")
+                         .arg(HistoryPartName(part))
+                         .arg(row)
+                         .arg(RowValueShown(TRunBook::RowCells(plan.values.Grid(part), row)));
     for (const QString& why : plan.unknown)
         lines << QStringLiteral("не возвращается: ") + why;
     return lines;

@@ -46,6 +46,7 @@ void SetRow(QTableWidget* grid, int row, const QStringList& cells)
 THistoryDialog::THistoryDialog(QWidget* parent, KktSession& session, const QString& historyFile, const QString& serial)
     : QDialog(parent), m_session(session), m_file(historyFile), m_serial(serial)
 {
+    m_db.Open(m_file, m_openError, false);
     setWindowTitle(QStringLiteral("Журнал изменений"));
     auto* layout = new QVBoxLayout(this);
     lblState = new QLabel(this);
@@ -85,12 +86,11 @@ void THistoryDialog::FillRuns()
     gridRuns->setRowCount(0);
     gridRows->setRowCount(0);
     btnUndo->setEnabled(false);
-    THistoryDb db;
-    QString error;
+    QString error = m_openError;
     THistoryFilter filter;
     filter.serial = cbAll->isChecked() ? QString() : m_serial;
     filter.limit = kListedRuns;
-    if (!db.Open(m_file, error, false) || !ListRuns(db, filter, m_runs, error)) {
+    if (!m_db.IsOpen() || !ListRuns(m_db, filter, m_runs, error)) {
         lblState->setText(QStringLiteral("История не прочитана: ") + error);
         return;
     }
@@ -103,7 +103,7 @@ void THistoryDialog::FillRuns()
         SetRow(gridRuns, i,
                {QString::number(r.id), r.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), r.port,
                 r.serial, r.kind, r.origin, QString::number(r.rows),
-                r.result.isEmpty() ? QStringLiteral("прервано") : QString(r.result).replace(QStringLiteral("\r\n"), QStringLiteral(" "))});
+                RunResultText(r)});
     }
     gridRuns->resizeColumnsToContents();
     if (!m_runs.isEmpty())
@@ -122,10 +122,9 @@ void THistoryDialog::ShowRows()
     btnUndo->setEnabled(index >= 0 && index < m_runs.size());
     if (!btnUndo->isEnabled())
         return;
-    THistoryDb db;
-    QString error;
+    QString error = m_openError;
     QList<THistoryRowChange> rows;
-    if (!db.Open(m_file, error, false) || !RunRows(db, m_runs[index].id, rows, error)) {
+    if (!m_db.IsOpen() || !RunRows(m_db, m_runs[index].id, rows, error)) {
         lblState->setText(QStringLiteral("История не прочитана: ") + error);
         return;
     }
@@ -145,10 +144,9 @@ void THistoryDialog::UndoClick()
     if (index < 0 || index >= m_runs.size())
         return;
     const qint64 run = m_runs[index].id;
-    THistoryDb db;
-    QString error;
+    QString error = m_openError;
     TUndoPlan plan;
-    if (!db.Open(m_file, error, false) || !PlanUndo(db, run, plan, error)) {
+    if (!m_db.IsOpen() || !PlanUndo(m_db, run, plan, error)) {
         ShowMessage(this, MsgKind::Warning, QStringLiteral("Внимание!\r\n") + error);
         return;
     }

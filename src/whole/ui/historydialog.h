@@ -29,6 +29,8 @@ private:
 
     KktSession& m_session;
     QString m_file;
+    THistoryDb m_db;      // opened once for the window's lists; the undo records through its own
+    QString m_openError;  // why it did not open
     QString m_serial;
     QList<THistoryRunEntry> m_runs;
     QLabel* lblState = nullptr;
