@@ -1,13 +1,19 @@
 #include "app/runstatus.h"
 
+#include "link/netaddress.h"
 #include "link/resulttext.h"
 #include "text/messageline.h"
 
 void TRunStatus::Command(const KktCommandReport& report)
 {
+    m_breaks += int(report.linkEvents.size() > 0);
     if (m_running) {
-        if (report.result == KKT_OK)
+        // A bridged break is told as it happens; the run goes on.
+        if (report.result == KKT_OK) {
+            if (!report.linkEvents.isEmpty())
+                Tell(report.linkEvents.join(QLatin1Char(' ')));
             return;
+        }
         m_failureTold = true;
     }
     Tell(KktResultText(report));
@@ -24,6 +30,7 @@ void TRunStatus::Begin(const KktLinkArgs& link)
     m_link = link;
     m_running = true;
     m_failureTold = false;
+    m_breaks = 0;
 }
 
 void TRunStatus::End(const QString& message, bool failed)
@@ -31,7 +38,10 @@ void TRunStatus::End(const QString& message, bool failed)
     m_running = false;
     if (failed && m_failureTold)
         return;
-    Tell(RunStatusLine(message, m_link));
+    QString line = RunStatusLine(message, m_link);
+    if (m_breaks > 0)
+        line += QStringLiteral(" Связь прерывалась и восстанавливалась: %1 раз(а).").arg(m_breaks);
+    Tell(line);
 }
 
 QString RunStatusLine(const QString& message, const KktLinkArgs& link)
@@ -39,5 +49,8 @@ QString RunStatusLine(const QString& message, const KktLinkArgs& link)
     QString line = StatusLine(message).trimmed();
     while (line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char('!')) || line.endsWith(QLatin1Char(' ')))
         line.chop(1);
+    // A raw TCP address has the device server's speed, whatever the settings say.
+    if (IsRawTcpPortName(link.port))
+        return QStringLiteral("%1 (%2).").arg(line, link.port);
     return QStringLiteral("%1 (%2, %3 бод).").arg(line, link.port).arg(link.speed);
 }

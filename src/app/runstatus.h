@@ -29,6 +29,7 @@ private:
     KktLinkArgs m_link;
     bool m_running = false;
     bool m_failureTold = false;
+    int m_breaks = 0;  // commands of the run that bridged a broken connection
 };
 
 // A message box text on one line, ending with the port and speed it concerns:

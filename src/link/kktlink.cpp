@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -33,27 +34,72 @@ KktLink::KktLink(std::function<std::unique_ptr<SerialPort>()> portFactory)
 
 KktLink::~KktLink() = default;
 
+bool KktLink::Holds(const KktLinkArgs& link) const
+{
+    return !m_heldPort.isEmpty() && m_heldPort == link.port && m_port->isOpen() && !m_port->broken();
+}
+
 bool KktLink::OpenKktPort(const KktLinkArgs& link)
 {
     if (link.openDelay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(link.openDelay));
-    CloseKktPort();
     // Set first: a network port connects within the time-out.
     m_port->setReadTimeouts(kIntervalTimeoutMs, link.timeOut);
+    if (Holds(link) && !m_heldDirty) {
+        // Over RFC 2217 another speed is set on the open connection.
+        if (link.speed == m_heldSpeed || m_port->setSpeed(link.speed)) {
+            m_heldSpeed = link.speed;
+            return true;
+        }
+    }
+    CloseKktPort();
     return m_port->open(link.port, link.speed);
 }
 
 void KktLink::CloseKktPort()
 {
     m_port->close();
+    m_heldPort.clear();
+    m_heldDirty = false;
+}
+
+void KktLink::ReleasePort(const KktLinkArgs& link, bool answered)
+{
+    if (m_runDepth > 0 && IsNetworkPortName(link.port) && m_port->isOpen() && !m_port->broken()
+        && !m_port->refusedAfterOpen()) {
+        m_heldPort = link.port;
+        m_heldSpeed = link.speed;
+        m_heldDirty = !answered;
+        return;
+    }
+    CloseKktPort();
+    if (m_runDepth == 0)
+        m_port->endRun();
+}
+
+void KktLink::EndRun()
+{
+    if (m_runDepth > 0 && --m_runDepth == 0) {
+        CloseKktPort();
+        m_port->endRun();
+    }
 }
 
 void KktLink::DrainKktPort(const KktLinkArgs& link, int quietMs, int capMs)
 {
-    m_port->setReadTimeouts(quietMs, std::max(quietMs, link.timeOut));
-    if (!m_port->open(link.port, link.speed))
-        return;
-    PortGuard guard([this] { CloseKktPort(); });
+    const bool held = Holds(link);
+    if (!held) {
+        m_port->setReadTimeouts(quietMs, std::max(quietMs, link.timeOut));
+        if (!m_port->open(link.port, link.speed))
+            return;
+    }
+    PortGuard guard([this, &link, held] {
+        m_port->setReadTimeouts(kIntervalTimeoutMs, link.timeOut);
+        if (held && m_port->isOpen() && !m_port->broken())
+            m_heldDirty = false;  // what was late has been dropped
+        else
+            ReleasePort(link, false);
+    });
     m_port->setReadTimeouts(quietMs, quietMs);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(capMs);
     std::array<uint8_t, 256> sink{};
@@ -67,10 +113,17 @@ void KktLink::PurgeKktPort()
     PauseAtLeast(std::chrono::milliseconds(1));
 }
 
-void KktLink::ExchangeFrame(uint32_t answerLength)
+bool KktLink::ExchangeFrame(uint32_t answerLength)
 {
     PurgeKktPort();
+    if (m_port->broken())
+        return false;
+    const uint32_t length = m_frame.count;
     m_frame.count = static_cast<uint32_t>(m_port->write(m_frame.buf.data(), m_frame.count));
+    if (m_frame.count == 0 && m_port->broken()) {
+        m_frame.count = length;
+        return false;
+    }
     if (m_log)
         m_log->DumpKktFrame(m_frame.buf.data(), m_frame.count, false);
     m_frame.count = 0;
@@ -79,6 +132,47 @@ void KktLink::ExchangeFrame(uint32_t answerLength)
     std::fill(m_frame.buf.begin() + m_frame.count, m_frame.buf.end(), uint8_t{0});
     if (m_log)
         m_log->DumpKktFrame(m_frame.buf.data(), m_frame.count, true);
+    return true;
+}
+
+void KktLink::LinkEvent(const QString& text)
+{
+    m_linkEvents << text;
+    if (m_log)
+        m_log->LinkEvent(text);
+}
+
+bool KktLink::Reconnect(const KktLinkArgs& link, LinkClock::time_point by)
+{
+    const QString broke = m_port->errorString();
+    LinkEvent(QStringLiteral("Связь с %1 прервана: %2. Новое соединение...").arg(link.port, broke));
+    const auto began = LinkClock::now();
+    constexpr int kFirstPauseMs = 10;
+    constexpr int kLongestPauseMs = 500;
+    int pause = kFirstPauseMs;
+    QString met;
+    for (;;) {
+        CloseKktPort();
+        const int left = MsLeft(by);
+        if (left == 0)
+            break;
+        m_port->setReadTimeouts(kIntervalTimeoutMs, left);
+        const bool opened = m_port->open(link.port, link.speed);
+        m_port->setReadTimeouts(kIntervalTimeoutMs, link.timeOut);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(LinkClock::now() - began).count();
+        if (opened) {
+            LinkEvent(QStringLiteral("Связь с %1 восстановлена за %2 мс.").arg(link.port).arg(took));
+            return true;
+        }
+        met = PortOpenFailureText(m_port->openFailure(), m_port->errorString());
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, MsLeft(by))));
+        pause = std::min(2 * pause, kLongestPauseMs);
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(LinkClock::now() - began).count();
+    m_brokenError = met.isEmpty() ? broke
+                                  : QStringLiteral("%1; за %2 мс новое соединение не удалось: %3").arg(broke).arg(took).arg(met);
+    LinkEvent(QStringLiteral("Связь с %1 не восстановлена: %2.").arg(link.port, m_brokenError));
+    return false;
 }
 
 KktResult KktLink::CheckAnswer() const
@@ -103,6 +197,9 @@ void KktLink::BuildHeader(const Request& request, int32_t numKkt)
 KktResult KktLink::RunCommand(const KktLinkArgs& link, const Request& request, uint32_t answerLength,
                               const std::function<void()>& build, const std::function<void(uint8_t)>& decode)
 {
+    m_brokenError.clear();
+    m_requestMayHaveArrived = false;
+    m_linkEvents.clear();
     const auto report = [&](KktResult result, bool linkFailed) {
         if (m_observer) {
             KktCommandReport r{request.code, link, result, linkFailed};
@@ -110,6 +207,10 @@ KktResult KktLink::RunCommand(const KktLinkArgs& link, const Request& request, u
                 r.openFailure = m_port->openFailure();
                 r.openError = m_port->errorString();
             }
+            r.connectionBroken = result == KKT_NO_ANSWER && !m_brokenError.isEmpty();
+            r.brokenError = m_brokenError;
+            r.requestMayHaveArrived = m_requestMayHaveArrived;
+            r.linkEvents = m_linkEvents;
             m_observer(r);
         }
         return result;
@@ -131,7 +232,8 @@ KktResult KktLink::RunCommand(const KktLinkArgs& link, const Request& request, u
                 return report(KKT_PORT_FAILED, true);
         } else {
             {
-                PortGuard guard([this] { CloseKktPort(); });
+                PortGuard guard([&] { ReleasePort(link, !linkFailed); });
+                linkFailed = true;  // until the attempts say otherwise: an exception leaves no whole answer
                 result = RunAttempts(link, request, answerLength, build, decode, linkFailed);
             }
             // A network port may learn only from the server's first words that it never reached a
@@ -151,15 +253,35 @@ KktResult KktLink::RunAttempts(const KktLinkArgs& link, const Request& request, 
                                const std::function<void()>& build, const std::function<void(uint8_t)>& decode,
                                bool& linkFailed)
 {
+    // A break is bridged within the time-out from the first one on; the attempts are not counted.
+    std::optional<LinkClock::time_point> reconnectBy;
     KktResult result = KKT_OK;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        m_frame.Clear();
-        BuildHeader(request, link.numKkt);
-        build();
-        m_frame.buf[request.length - 3] = KktFrame::kTerminator;
-        m_frame.count = request.length;
-        m_frame.SetFrameChecksum();
-        ExchangeFrame(answerLength);
+        for (;;) {
+            m_frame.Clear();
+            BuildHeader(request, link.numKkt);
+            build();
+            m_frame.buf[request.length - 3] = KktFrame::kTerminator;
+            m_frame.count = request.length;
+            m_frame.SetFrameChecksum();
+            const bool left = ExchangeFrame(answerLength);
+            if (!m_port->broken() || m_port->refusedAfterOpen())
+                break;
+            if (left && !MaySendTwice(request.code)) {
+                m_brokenError = m_port->errorString();
+                m_requestMayHaveArrived = true;
+                LinkEvent(QStringLiteral("Связь с %1 прервана после запроса: %2. Запрос не повторяется.")
+                              .arg(link.port, m_brokenError));
+                linkFailed = true;
+                return KKT_NO_ANSWER;
+            }
+            if (!reconnectBy)
+                reconnectBy = LinkClock::now() + std::chrono::milliseconds(link.timeOut);
+            if (!Reconnect(link, *reconnectBy)) {
+                linkFailed = true;
+                return KKT_NO_ANSWER;
+            }
+        }
         result = CheckAnswer();
         linkFailed = result != KKT_OK;
         if (linkFailed)

@@ -1,9 +1,11 @@
 #pragma once
+#include "link/deadline.h"
 #include "link/kktframe.h"
 #include "link/registrationdata.h"
 #include "link/serialport.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -64,6 +66,15 @@ struct KktCommandReport {
     bool linkFailed = false;  // 1, 2 or 3 came from the line, not from the register's status byte
     PortOpenFailure openFailure = PortOpenFailure::None;  // result 1: why the port did not open
     QString openError;                                    // result 1: the system's text for it
+    // Result 2 from a network connection that broke and could not be made again within the time-out
+    // (or was not, see below): how it broke, and what the new connection met.
+    bool connectionBroken = false;
+    QString brokenError;
+    // The connection broke after a request that must not be sent twice (registration) had gone out:
+    // the register may have carried it out.
+    bool requestMayHaveArrived = false;
+    // Breaks and reconnections the command went through, in words, whatever its result.
+    QStringList linkEvents;
 };
 using KktCommandObserver = std::function<void(const KktCommandReport&)>;
 
@@ -72,12 +83,22 @@ class KktFrameLog {
 public:
     virtual ~KktFrameLog() = default;
     virtual void DumpKktFrame(const uint8_t* frame, uint32_t count, bool isAnswer) = 0;
+    // A network connection broke or was made again, in words, between the frames it concerns.
+    virtual void LinkEvent(const QString& text) { (void)text; }
 };
 
 // The register link: one shared frame, one port, commands that run one at a time on the caller's
 // thread and block it. Every command opens the port, repeats its request while the register answers
 // a busy status (20, 21, 22; ten attempts in all), closes the port and returns a KktResult.
 // A text that has to be a number and is not throws ConversionError before anything is sent.
+//
+// Within a run (BeginRun .. EndRun, see KktLinkRun) a network port stays connected from the run's
+// first command to its end: a connection costs round trips and a device server a moment to let go of
+// its line. The exchange of each command is the same (purge, pause, write, read by the time-outs).
+// After a command that got no answer or a damaged one the connection is made anew, so that a late
+// answer never joins the next one. When the connection breaks, the link connects again within the
+// command's time-out and sends the request again where that is harmless (every command but the
+// registration); a serial port opens and closes around each command whatever the run.
 class KktLink {
 public:
     KktLink();
@@ -102,9 +123,17 @@ public:
 
     // Opens the port, drops what arrives until `quietMs` pass without a byte (or `capMs` in all) and
     // closes it: a line still carrying the rest of an answer read at the wrong speed. No command.
+    // A connection a run holds is drained as it is, and may serve the run's next command then.
     void DrainKktPort(const KktLinkArgs& link, int quietMs, int capMs);
 
+    // Runs nest; the connection is closed when the outermost one ends.
+    void BeginRun() { ++m_runDepth; }
+    void EndRun();
+
     static bool IsRepeatStatus(uint8_t status) { return status >= 20 && status <= 22; }
+    // A request that may go to the register twice when its answer was lost with the connection:
+    // everything but the registration, which the register would carry out twice.
+    static bool MaySendTwice(char command) { return command != 'x'; }
     static constexpr int kAttempts = 10;
     static constexpr int kIntervalTimeoutMs = 1500;
     // How long a device server that says its line is in use is given to let go of it, and the
@@ -121,8 +150,16 @@ private:
 
     bool OpenKktPort(const KktLinkArgs& link);
     void CloseKktPort();
+    // After a command: a run keeps a network connection that is still sound; `answered` says the
+    // command's last exchange ended with a whole answer.
+    void ReleasePort(const KktLinkArgs& link, bool answered);
+    bool Holds(const KktLinkArgs& link) const;
     void PurgeKktPort();
-    void ExchangeFrame(uint32_t answerLength);
+    // False when the request never left: the connection was found broken before it went.
+    bool ExchangeFrame(uint32_t answerLength);
+    // Connects again after a break, with short growing pauses, until `by`; the events are logged.
+    bool Reconnect(const KktLinkArgs& link, LinkClock::time_point by);
+    void LinkEvent(const QString& text);
     KktResult CheckAnswer() const;
     void BuildHeader(const Request& request, int32_t numKkt);
 
@@ -135,9 +172,30 @@ private:
 
     std::function<std::unique_ptr<SerialPort>()> m_portFactory;
     std::unique_ptr<SerialPort> m_port;
+    int m_runDepth = 0;
+    QString m_heldPort;  // the port a run keeps connected; empty when none
+    int32_t m_heldSpeed = 0;
+    bool m_heldDirty = false;  // its last command got no whole answer: connect anew, or drain it
+    // The command under way: how its connection broke, and what happened to it.
+    QString m_brokenError;
+    bool m_requestMayHaveArrived = false;
+    QStringList m_linkEvents;
     KktFrame m_frame;
     KktFrameLog* m_log = nullptr;
     KktCommandObserver m_observer;
+};
+
+// Holds the link's run for its lifetime: the owners of a run (a table run, a whole-register run, one
+// register of several, a kkt-cli command, a window's action) keep one for the run's commands.
+class KktLinkRun {
+public:
+    explicit KktLinkRun(KktLink& link) : m_link(link) { m_link.BeginRun(); }
+    ~KktLinkRun() { m_link.EndRun(); }
+    KktLinkRun(const KktLinkRun&) = delete;
+    KktLinkRun& operator=(const KktLinkRun&) = delete;
+
+private:
+    KktLink& m_link;
 };
 
 // Lays out a RegistrationData from `offset` on, as the register request (13) and answer (9) carry it.

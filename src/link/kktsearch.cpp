@@ -127,6 +127,8 @@ bool KktSearch::Step()
     if (m_stopped || finished())
         return false;
     KktPortReport& port = m_reports[m_port];
+    if (!m_run && IsNetworkPortName(port.port))
+        m_run = std::make_unique<KktLinkRun>(m_link);
     KktLinkArgs args;
     args.port = port.port;
     const QList<int32_t>& speeds = speedsOf(m_port);
@@ -145,6 +147,7 @@ bool KktSearch::Step()
 
     ++port.probes;
     const auto nextPort = [this] {
+        m_run.reset();
         ++m_port;
         m_speed = 0;
         m_sawBytes = false;
@@ -179,8 +182,11 @@ bool KktSearch::Step()
         return true;
     }
     m_waitedMs += args.timeOut;
-    if (probe.result == KKT_BAD_CHECKSUM) {
-        m_sawBytes = true;
+    // A network port's connection is kept: what a register at another speed may still send is
+    // dropped on it, silence included, instead of connecting anew.
+    const bool moreSpeeds = m_speed + 1 < speeds.size();
+    if (probe.result == KKT_BAD_CHECKSUM || (m_run && !probe.connectionBroken && moreSpeeds)) {
+        m_sawBytes = m_sawBytes || probe.result == KKT_BAD_CHECKSUM;
         // A register at another speed may still be sending: its tail would spoil the next probe.
         // It runs at most as long as an answer at the lowest speed; it is over once the line has
         // stayed quiet for two byte times at this speed plus a USB adapter's latency timer.

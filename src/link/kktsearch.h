@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 // Finding the register: every port at every speed with a status request, one probe at a time, so
 // that a window can stay responsive (and offer a stop) between probes. A probe waits only as long
@@ -72,11 +73,16 @@ public:
     // `speeds` in any order (SearchSpeedOrder sorts them); `numKkt` is the register number asked for.
     KktSearch(KktLink& link, const QStringList& ports, const QList<int32_t>& speeds, int32_t numKkt);
 
-    // Makes the next probe; false when there was none left (finished or stopped). The port is closed
-    // again when it returns.
+    // Makes the next probe; false when there was none left (finished or stopped). A serial port is
+    // closed again when it returns; a network port stays connected until its last probe, and its
+    // speed changes on that connection.
     bool Step();
     // No further probe; the reports of ports not reached stay Unsearched.
-    void Stop() { m_stopped = true; }
+    void Stop()
+    {
+        m_stopped = true;
+        m_run.reset();
+    }
 
     bool finished() const;
     bool stopped() const { return m_stopped; }
@@ -107,4 +113,5 @@ private:
     bool m_sawBytes = false;
     bool m_stopped = false;
     int64_t m_waitedMs = 0;
+    std::unique_ptr<KktLinkRun> m_run;  // the network port being probed
 };

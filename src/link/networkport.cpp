@@ -12,6 +12,8 @@ namespace {
 constexpr int kFirstBytesKept = 64;
 
 // ser2net's words to a second client before it closes the connection.
+const QByteArray kBusyText = QByteArrayLiteral("Port already in use");
+
 bool SaysBusy(const QByteArray& first)
 {
     return first.contains("already in use");
@@ -28,10 +30,25 @@ PortOpenFailure FailureOf(SocketFailure failure)
     case SocketFailure::Unresolved: return PortOpenFailure::Unresolved;
     case SocketFailure::Refused: return PortOpenFailure::Refused;
     case SocketFailure::TimedOut: return PortOpenFailure::NoAnswer;
+    case SocketFailure::Closed: return PortOpenFailure::Closed;
     case SocketFailure::None:
-    case SocketFailure::Other: break;
+    case SocketFailure::Other:
+    case SocketFailure::Reset: break;
     }
     return PortOpenFailure::Unreachable;
+}
+
+// How a connection in use ended, in words.
+QString BrokenText(SocketFailure failure, const QString& systemText)
+{
+    if (failure == SocketFailure::Closed || systemText.isEmpty())
+        return QStringLiteral("сервер закрыл соединение");
+    return QStringLiteral("соединение разорвано (%1)").arg(systemText);
+}
+
+std::chrono::milliseconds Since(LinkClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(LinkClock::now() - start);
 }
 
 }  // namespace
@@ -58,26 +75,50 @@ bool NetworkPort::open(const QString& name, int32_t speed)
 {
     close();
     m_opened = false;
+    m_broken = false;
     m_failure = PortOpenFailure::None;
     m_error.clear();
     m_first.clear();
+    m_received = 0;
     QString problem;
     if (!ParseNetPortName(name, m_address, problem))
         return fail(PortOpenFailure::Malformed, problem);
     const auto started = LinkClock::now();
-    if (!m_socket->connect(m_address.host, m_address.port, m_totalMs))
+    const auto deadline = started + std::chrono::milliseconds(m_totalMs);
+    QList<TcpAddress> addresses;
+    if (!resolve(deadline, addresses))
+        return false;
+    const auto connecting = LinkClock::now();
+    if (!m_socket->connect(addresses, MsLeft(deadline)))
         return fail(FailureOf(m_socket->failure()), m_socket->errorString());
     if (m_address.kind == NetPortKind::Rfc2217)
         m_telnet.emplace();
-    m_opened = m_telnet ? negotiate(speed)
-                        : knownRaw(std::chrono::duration_cast<std::chrono::milliseconds>(LinkClock::now() - started));
+    m_opened = m_telnet ? negotiate(speed, deadline) : knownRaw(Since(connecting), deadline);
     return m_opened;
+}
+
+// Once a run: every reconnection of the run goes to the addresses found first.
+bool NetworkPort::resolve(Deadline deadline, QList<TcpAddress>& addresses)
+{
+    const QString key = QStringLiteral("%1:%2").arg(m_address.host).arg(m_address.port);
+    if (m_resolved && m_resolved->first == key) {
+        addresses = m_resolved->second;
+        return true;
+    }
+    const TcpResolution r = ResolveTcpHostWithin(m_address.host, m_address.port, MsLeft(deadline));
+    if (r.addresses.isEmpty()) {
+        const bool unknown = r.failure == SocketFailure::Unresolved || r.failure == SocketFailure::TimedOut;
+        return fail(unknown ? PortOpenFailure::Unresolved : PortOpenFailure::Unreachable, r.error);
+    }
+    m_resolved.emplace(key, r.addresses);
+    addresses = r.addresses;
+    return true;
 }
 
 // A telnet server greets a new client at once; a frame sent to one through a tcp:// name would lose
 // each lone 0xFF. So the first connection to an address in this program waits for a greeting, twice
 // the connect's round trip and a little more; an address that stayed quiet is not asked again.
-bool NetworkPort::knownRaw(std::chrono::milliseconds connectTime)
+bool NetworkPort::knownRaw(std::chrono::milliseconds connectTime, Deadline deadline)
 {
     static std::mutex guard;
     static QSet<QString> quiet;
@@ -88,7 +129,7 @@ bool NetworkPort::knownRaw(std::chrono::milliseconds connectTime)
             return true;
     }
     constexpr int kGreetingMarginMs = 20;
-    pull(std::min<int>(m_totalMs, int(2 * connectTime.count()) + kGreetingMarginMs));
+    pull(std::min<int>(MsLeft(deadline), int(2 * connectTime.count()) + kGreetingMarginMs));
     if (m_failure != PortOpenFailure::None)
         return false;
     if (SaysBusy(m_first))
@@ -100,33 +141,97 @@ bool NetworkPort::knownRaw(std::chrono::milliseconds connectTime)
     return true;
 }
 
-// The server's consent to the com port option is awaited (a server that says nothing is not one);
-// the line settings go right after it in one write and need no acknowledgement, which some servers
-// never send: the server applies them before the data that follows them.
-bool NetworkPort::negotiate(int32_t speed)
+// The server speaks first (an RFC 2217 server offers its options on connecting): a raw port behind
+// an rfc2217:// name stays silent or sends data, and gets no telnet byte onto its line.
+bool NetworkPort::awaitServerGreeting(Deadline deadline)
 {
-    if (!send(m_telnet->Greeting()))
-        return failClosed();
-    const auto deadline = LinkClock::now() + std::chrono::milliseconds(m_totalMs);
-    for (;;) {
-        const bool more = pull(MsLeft(deadline));
-        if (m_failure != PortOpenFailure::None)
-            return false;
-        if (SaysBusy(m_first))
-            return fail(PortOpenFailure::Busy, BusyText(m_first));
-        if (m_telnet->dataFirst() || m_telnet->comPort() == TelnetSession::ComPort::Refused)
-            return fail(PortOpenFailure::NoNegotiation, QString());
-        if (m_telnet->comPort() == TelnetSession::ComPort::Accepted)
-            break;
-        if (!more && !m_socket->isOpen())
-            return fail(PortOpenFailure::Closed, QString());
-        if (!more)
-            return fail(PortOpenFailure::NoNegotiation,
-                        QStringLiteral("за %1 мс не пришло согласование").arg(m_totalMs));
+    while (!m_telnet->sawCommand() && !m_telnet->dataFirst() && MsLeft(deadline) > 0 && pull(MsLeft(deadline))) {
     }
-    if (!send(m_telnet->TakeReplies() + ComPortLineSettings(speed)))
+    if (m_failure != PortOpenFailure::None)
+        return false;
+    if (SaysBusy(m_first))
+        return fail(PortOpenFailure::Busy, BusyText(m_first));
+    if (!m_socket->isOpen())
         return failClosed();
+    if (m_telnet->dataFirst())
+        return fail(PortOpenFailure::NoNegotiation, QStringLiteral("сервер прислал данные вместо согласования"));
+    if (!m_telnet->sawCommand())
+        return fail(PortOpenFailure::NoNegotiation,
+                    QStringLiteral("сервер молчит: за %1 мс не предложил согласование").arg(m_totalMs));
     return true;
+}
+
+// The com port option and BINARY both ways must be agreed before a frame goes: without BINARY a
+// server may mangle the frames' CR and NUL bytes. The line settings follow, and the server's answer
+// to SET-BAUDRATE says the speed it really set.
+bool NetworkPort::negotiate(int32_t speed, Deadline deadline)
+{
+    if (!awaitServerGreeting(deadline))
+        return false;
+    if (!send(m_telnet->Greeting() + m_telnet->TakeReplies(), MsLeft(deadline)))
+        return failClosed();
+    using State = TelnetSession::ComPort;
+    const auto agreed = [this] {
+        return m_telnet->comPort() == State::Accepted && m_telnet->binaryToServer() == State::Accepted
+            && m_telnet->binaryFromServer() == State::Accepted;
+    };
+    const auto refused = [this] {
+        return m_telnet->comPort() == State::Refused || m_telnet->binaryToServer() == State::Refused
+            || m_telnet->binaryFromServer() == State::Refused;
+    };
+    while (!agreed() && !refused() && MsLeft(deadline) > 0 && pull(MsLeft(deadline))) {
+    }
+    if (m_failure != PortOpenFailure::None)
+        return false;
+    if (SaysBusy(m_first))
+        return fail(PortOpenFailure::Busy, BusyText(m_first));
+    if (m_telnet->dataFirst() || m_telnet->comPort() == State::Refused)
+        return fail(PortOpenFailure::NoNegotiation, QString());
+    if (refused())
+        return fail(PortOpenFailure::NoBinary, QString());
+    if (!agreed() && !m_socket->isOpen())
+        return fail(PortOpenFailure::Closed, QString());
+    if (!agreed())
+        return fail(PortOpenFailure::NoNegotiation, QStringLiteral("за %1 мс не пришло согласование").arg(m_totalMs));
+    m_telnet->forgetServerBaud();
+    if (!send(m_telnet->TakeReplies() + ComPortLineSettings(speed), MsLeft(deadline)))
+        return failClosed();
+    return awaitBaud(speed, deadline);
+}
+
+bool NetworkPort::awaitBaud(int32_t speed, Deadline deadline)
+{
+    while (m_telnet->serverBaud() == 0 && MsLeft(deadline) > 0 && pull(MsLeft(deadline))) {
+    }
+    if (m_failure != PortOpenFailure::None)
+        return false;
+    if (m_telnet->serverBaud() == 0) {
+        if (!m_socket->isOpen())
+            return failClosed();
+        return fail(PortOpenFailure::NoNegotiation,
+                    QStringLiteral("за %1 мс сервер не подтвердил скорость %2 бод").arg(m_totalMs).arg(speed));
+    }
+    if (m_telnet->serverBaud() != uint32_t(speed))
+        return fail(PortOpenFailure::Settings, QStringLiteral("сервер установил %1 бод вместо %2")
+                                                   .arg(m_telnet->serverBaud())
+                                                   .arg(speed));
+    return true;
+}
+
+bool NetworkPort::setSpeed(int32_t speed)
+{
+    if (!isOpen() || m_broken || m_failure != PortOpenFailure::None)
+        return false;
+    if (!m_telnet)
+        return true;  // the device server sets the line of a raw port
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(m_totalMs);
+    const auto u = static_cast<uint32_t>(speed);
+    QByteArray baud;  // four bytes, network order
+    baud.append(char(u >> 24)).append(char(u >> 16)).append(char(u >> 8)).append(char(u));
+    m_telnet->forgetServerBaud();
+    if (!send(ComPortCommand(Telnet::kSetBaudrate, baud), MsLeft(deadline)))
+        return false;
+    return awaitBaud(speed, deadline);
 }
 
 // The server closed while we were still talking: what it said before says why.
@@ -152,10 +257,15 @@ void NetworkPort::setReadTimeouts(int intervalMs, int totalMs)
     m_totalMs = totalMs;
 }
 
-bool NetworkPort::send(const QByteArray& bytes)
+bool NetworkPort::send(const QByteArray& bytes, int timeoutMs)
 {
-    return bytes.isEmpty()
-        || m_socket->send(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size(), m_totalMs);
+    if (bytes.isEmpty())
+        return true;
+    if (m_socket->send(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size(), timeoutMs))
+        return true;
+    if (!m_socket->isOpen())
+        connectionClosed();
+    return false;
 }
 
 bool NetworkPort::pull(int ms)
@@ -175,11 +285,14 @@ bool NetworkPort::pull(int ms)
         m_telnet->Feed(chunk.data(), n, m_data);
     else
         m_data.append(reinterpret_cast<const char*>(chunk.data()), int(n));
+    m_received += m_data.size() - before;
     if (m_first.size() < kFirstBytesKept)
         m_first.append(m_data.mid(before, kFirstBytesKept - m_first.size()));
     if (!m_telnet)
         checkFirstBytes();
-    if (m_telnet && !send(m_telnet->TakeReplies()))
+    if (m_received == m_first.size() && SaysBusy(m_first))
+        fail(PortOpenFailure::Busy, BusyText(m_first));
+    if (m_telnet && m_failure == PortOpenFailure::None && !send(m_telnet->TakeReplies(), m_totalMs))
         return false;
     return m_failure == PortOpenFailure::None;
 }
@@ -197,33 +310,46 @@ void NetworkPort::checkFirstBytes()
     fail(PortOpenFailure::TelnetServer, QStringLiteral("укажите %1").arg(NetPortName(telnet)));
 }
 
-// A server that closes a connection before a single data byte never passed anything on: it is busy
-// with another client, or the line behind it is gone. ser2net says which in words first.
+// A server that says it is busy never passed anything on: the port did not open. Any other end of a
+// connection that was open breaks it: whatever went out may have reached the register.
 void NetworkPort::connectionClosed()
 {
+    const SocketFailure how = m_socket->failure();
+    const QString systemText = m_socket->errorString();
     m_socket->close();
     if (SaysBusy(m_first))
         fail(PortOpenFailure::Busy, BusyText(m_first));
-    else if (m_first.isEmpty())
+    else if (!m_opened)
         fail(PortOpenFailure::Closed, QString());
+    else if (!m_broken) {
+        m_broken = true;
+        m_error = BrokenText(how, systemText);
+    }
+}
+
+bool NetworkPort::mayBeBusyText() const
+{
+    return m_received == m_first.size() && m_first.size() < kBusyText.size() && kBusyText.startsWith(m_first);
 }
 
 void NetworkPort::purge()
 {
+    const auto deadline = LinkClock::now() + std::chrono::milliseconds(m_totalMs);
     if (m_telnet)
-        send(ComPortCommand(Telnet::kPurgeData, QByteArray(1, char(Telnet::kPurgeBoth))));
-    while (m_socket->isOpen() && m_socket->available() > 0 && pull(0)) {
+        send(ComPortCommand(Telnet::kPurgeData, QByteArray(1, char(Telnet::kPurgeBoth))), m_totalMs);
+    // One look even when nothing waits: a connection the server closed meanwhile shows only so.
+    while (pull(0) && MsLeft(deadline) > 0) {
     }
     m_data.clear();
 }
 
 int64_t NetworkPort::write(const uint8_t* data, int64_t size)
 {
-    if (m_failure != PortOpenFailure::None || !m_socket->isOpen())
+    if (m_failure != PortOpenFailure::None || m_broken || !m_socket->isOpen())
         return 0;
     const QByteArray bytes = m_telnet ? TelnetEscape(data, size)
                                       : QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
-    return send(bytes) ? size : 0;
+    return send(bytes, m_totalMs) ? size : 0;
 }
 
 int64_t NetworkPort::read(uint8_t* data, int64_t max)
@@ -235,11 +361,14 @@ int64_t NetworkPort::read(uint8_t* data, int64_t max)
         std::copy_n(m_data.constData(), take, data + got);
         m_data.remove(0, int(take));
         got += take;
-        if (got >= max)
+        const int left = MsLeft(deadline);
+        if (left == 0)
             break;
-        int wait = MsLeft(deadline);
-        if (got > 0)
-            wait = std::min(wait, m_intervalMs);  // the interval time-out runs from the last byte on
+        // A device server reached through a relay or a tunnel says it is busy only after the request
+        // went out: its words are not an answer, however short the answer expected.
+        if (got >= max && !mayBeBusyText())
+            break;
+        const int wait = got > 0 ? std::min(left, m_intervalMs) : left;  // the interval runs from the last byte
         if (!pull(wait))
             break;
     }

@@ -46,6 +46,13 @@ public:
     }
     QString errorString() const override { return m_current ? m_current->errorString() : QString(); }
     bool refusedAfterOpen() const override { return m_current && m_current->refusedAfterOpen(); }
+    bool setSpeed(int32_t speed) override { return m_current && m_current->setSpeed(speed); }
+    bool broken() const override { return m_current && m_current->broken(); }
+    void endRun() override
+    {
+        if (m_current)
+            m_current->endRun();
+    }
 
 private:
     std::unique_ptr<SerialPort> m_device;

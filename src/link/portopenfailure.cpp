@@ -20,6 +20,9 @@ QString PortOpenFailureText(PortOpenFailure failure, const QString& systemText)
     case PortOpenFailure::NoNegotiation:
         what = QStringLiteral("сервер не согласует RFC 2217 (порт без telnet? укажите tcp://…)");
         break;
+    case PortOpenFailure::NoBinary:
+        what = QStringLiteral("сервер RFC 2217 не согласился на двоичный режим (BINARY): байты кадров были бы искажены");
+        break;
     case PortOpenFailure::None: what = QStringLiteral("порт не открылся"); break;
     }
     const QString system = systemText.trimmed();

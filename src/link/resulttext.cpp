@@ -1,5 +1,7 @@
 #include "link/resulttext.h"
 
+#include "link/netaddress.h"
+
 QString KktCommandName(char command)
 {
     switch (command) {
@@ -16,8 +18,16 @@ QString KktCommandName(char command)
 
 QString KktResultText(const KktCommandReport& r)
 {
-    const QString where = QStringLiteral("%1, %2 бод").arg(r.link.port).arg(r.link.speed);
+    // A raw TCP address has the device server's speed, whatever the settings say.
+    const QString where = IsRawTcpPortName(r.link.port) ? r.link.port
+                                                        : QStringLiteral("%1, %2 бод").arg(r.link.port).arg(r.link.speed);
     QString what;
+    if (r.connectionBroken) {
+        what = QStringLiteral("код 2 - связь прервана (%1): %2.").arg(where, r.brokenError);
+        if (r.requestMayHaveArrived)
+            what += QStringLiteral(" Запрос мог дойти до ККТ: прежде всего выполните \"Запрос регистрационных данных\".");
+        return KktCommandName(r.command) + QStringLiteral(": ") + what;
+    }
     if (r.linkFailed) {
         switch (r.result) {
         case KKT_PORT_FAILED:
@@ -38,6 +48,8 @@ QString KktResultText(const KktCommandReport& r)
     }
     if (r.result == KKT_OK)
         what = QStringLiteral("выполнено (%1).").arg(where);
+    if (r.result == KKT_OK && !r.linkEvents.isEmpty())
+        what += QLatin1Char(' ') + r.linkEvents.last();
     else if (KktLink::IsRepeatStatus(r.result))
         what = QStringLiteral("код %1 - ККТ осталась занята после %2 попыток (%3); повторите позже.")
                    .arg(r.result)

@@ -20,6 +20,7 @@ enum class PortOpenFailure {
     Closed,         // the server closed the connection before passing anything on
     TelnetServer,   // a telnet (RFC 2217) server behind a tcp:// name
     NoNegotiation,  // an rfc2217:// name whose server does not negotiate the com port option
+    NoBinary,       // an RFC 2217 server that refuses binary transmission in one direction or both
 };
 
 // One serial line, opened exclusively by name. The register link uses it synchronously; each
@@ -55,6 +56,16 @@ public:
     // tcp:// name). True then, until the next open, with openFailure() saying why; what it read is
     // void. A serial line is reached once it opens.
     virtual bool refusedAfterOpen() const { return false; }
+
+    // A network port keeps its connection for the commands of a run (KktLink::BeginRun); these are
+    // what the link needs for that. A serial line opens and closes around every command and says no.
+    // Sets another speed on the open port; false when it cannot (the port is then to be opened anew).
+    virtual bool setSpeed(int32_t speed) { (void)speed; return false; }
+    // The connection broke after open() succeeded (closed or reset by the other side, not a refusal):
+    // true until the next open, with errorString() saying how.
+    virtual bool broken() const { return false; }
+    // A run is over: what was kept for its commands (a resolved host name) is forgotten.
+    virtual void endRun() {}
 };
 
 // A port that opens whatever its name names: a network address (netaddress.h) or this system's

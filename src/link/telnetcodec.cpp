@@ -2,6 +2,11 @@
 
 using namespace Telnet;
 
+namespace {
+// A subnegotiation the link reads is a few bytes long; a longer one is kept only in part.
+constexpr int kSubKept = 16;
+}  // namespace
+
 QByteArray TelnetEscape(const uint8_t* data, int64_t size)
 {
     QByteArray out;
@@ -63,6 +68,12 @@ void TelnetSession::Reply(uint8_t verb, uint8_t option)
 // Answers only what changes a state, so that two sides that disagree do not talk forever.
 void TelnetSession::Option(uint8_t verb, uint8_t option)
 {
+    if (option == kBinary) {
+        if (verb == kDo || verb == kDont)
+            m_binaryOut = verb == kDo ? ComPort::Accepted : ComPort::Refused;
+        else
+            m_binaryIn = verb == kWill ? ComPort::Accepted : ComPort::Refused;
+    }
     switch (verb) {
     case kDo:
         if (option == kComPortOption)
@@ -123,6 +134,7 @@ void TelnetSession::Feed(const uint8_t* bytes, int64_t size, QByteArray& data)
                 m_state = State::Option;
             } else {
                 m_state = b == kSb ? State::Sub : State::Data;  // NOP, GA and the like carry nothing
+                m_sub.clear();
             }
             break;
         case State::Option:
@@ -130,13 +142,33 @@ void TelnetSession::Feed(const uint8_t* bytes, int64_t size, QByteArray& data)
             m_state = State::Data;
             break;
         case State::Sub:
-            // The server's acknowledgements and notifications: nothing the link acts on.
             if (b == kIac)
                 m_state = State::SubIac;
+            else if (m_sub.size() < kSubKept)
+                m_sub.append(char(b));
             break;
         case State::SubIac:
-            m_state = b == kIac ? State::Sub : State::Data;  // IAC SE ends it; a doubled 0xFF is content
+            if (b == kIac) {  // a doubled 0xFF is content
+                if (m_sub.size() < kSubKept)
+                    m_sub.append(char(kIac));
+                m_state = State::Sub;
+            } else {  // IAC SE ends it
+                SubnegotiationDone();
+                m_state = State::Data;
+            }
             break;
         }
     }
+}
+
+// Of the server's acknowledgements and notifications only the speed it set matters to the link.
+void TelnetSession::SubnegotiationDone()
+{
+    constexpr int kBaudReplySize = 6;  // option, command, four bytes in network order
+    if (m_sub.size() == kBaudReplySize && uint8_t(m_sub[0]) == kComPortOption
+        && uint8_t(m_sub[1]) == kServerReplyOffset + kSetBaudrate) {
+        const auto byte = [this](int i) { return uint32_t(uint8_t(m_sub[i])); };
+        m_serverBaud = byte(2) << 24 | byte(3) << 16 | byte(4) << 8 | byte(5);
+    }
+    m_sub.clear();
 }

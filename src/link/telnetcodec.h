@@ -13,6 +13,7 @@ constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, 
 constexpr uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3, kComPortOption = 44;
 // Client-to-server com port commands (the server answers with the same number plus 100).
 constexpr uint8_t kSetBaudrate = 1, kSetDatasize = 2, kSetParity = 3, kSetStopsize = 4, kPurgeData = 12;
+constexpr uint8_t kServerReplyOffset = 100;
 constexpr uint8_t kParityNone = 1, kStopsizeOne = 1, kPurgeBoth = 3;
 }  // namespace Telnet
 
@@ -25,6 +26,7 @@ QByteArray ComPortLineSettings(int32_t speed);
 
 class TelnetSession {
 public:
+    // Where an option the link needs stands: not yet answered, agreed, or refused by the server.
     enum class ComPort { Unknown, Accepted, Refused };
 
     TelnetSession();
@@ -40,6 +42,13 @@ public:
     QByteArray TakeReplies();
 
     ComPort comPort() const { return m_comPort; }
+    // BINARY each way: without it a server may turn CR into CR NUL or CR LF and drop NUL bytes, which
+    // frames are full of.
+    ComPort binaryToServer() const { return m_binaryOut; }
+    ComPort binaryFromServer() const { return m_binaryIn; }
+    // The speed the server says it set, from its answer to SET-BAUDRATE; 0 until one came.
+    uint32_t serverBaud() const { return m_serverBaud; }
+    void forgetServerBaud() { m_serverBaud = 0; }
     // A telnet command has come (IAC and a command, not a doubled 0xFF).
     bool sawCommand() const { return m_sawCommand; }
     // Data came before any command: whatever answers is not a telnet server.
@@ -49,6 +58,7 @@ private:
     enum class State { Data, Iac, Option, Sub, SubIac };
     void Option(uint8_t verb, uint8_t option);
     void Reply(uint8_t verb, uint8_t option);
+    void SubnegotiationDone();
 
     State m_state = State::Data;
     uint8_t m_verb = 0;
@@ -58,6 +68,10 @@ private:
     std::array<bool, 256> m_refusedDo{};
     QByteArray m_replies;
     ComPort m_comPort = ComPort::Unknown;
+    ComPort m_binaryOut = ComPort::Unknown;
+    ComPort m_binaryIn = ComPort::Unknown;
+    QByteArray m_sub;  // the subnegotiation being read, without IAC SB and IAC SE
+    uint32_t m_serverBaud = 0;
     bool m_sawCommand = false;
     bool m_dataFirst = false;
 };

@@ -27,6 +27,7 @@ TRunResult WriteGsmParams(KktLink& link, const KktLinkArgs& args, const TGridDat
 TRunResult WriteGsmRows(KktLink& link, const KktLinkArgs& args, const TGridData& grid, const QList<int>& rows,
                         const TRunHooks& hooks)
 {
+    const KktLinkRun linkRun(link);
     TRunBook run = GsmRun(grid, int(rows.size()), hooks, true);
     for (int row : rows) {
         if (!run.Next(row))
@@ -44,6 +45,7 @@ TRunResult WriteGsmRows(KktLink& link, const KktLinkArgs& args, const TGridData&
 
 TRunResult ReadGsmParams(KktLink& link, const KktLinkArgs& args, TGridData& grid, const TRunHooks& hooks)
 {
+    const KktLinkRun linkRun(link);
     TRunBook run = GsmRun(grid, gsm::kRows, hooks, false);
     for (int row = 1; row <= gsm::kRows; ++row) {
         if (!run.Next(row))

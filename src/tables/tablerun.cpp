@@ -143,6 +143,7 @@ int ProgressPercent(int done, int total)
 TRunResult WriteTable(TableId id, const TGridData& grid, int first, int last, KktLink& link,
                       const KktLinkArgs& args, const TRunHooks& hooks)
 {
+    const KktLinkRun linkRun(link);
     if (auto bad = CheckRunRange(id, first, last))
         return *bad;
     QList<int> rows;
@@ -155,6 +156,7 @@ TRunResult WriteTable(TableId id, const TGridData& grid, int first, int last, Kk
 TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& rows, KktLink& link,
                           const KktLinkArgs& args, const TRunHooks& hooks)
 {
+    const KktLinkRun linkRun(link);
     for (int n : rows)
         if (auto bad = CheckRunRange(id, n, n))
             return *bad;
@@ -219,6 +221,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
 TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first, int last, KktLink& link,
                      const KktLinkArgs& args, const TRunHooks& hooks)
 {
+    const KktLinkRun linkRun(link);
     if (auto bad = CheckRunRange(id, first, last))
         return *bad;
     TRunBook run = TableRun(id, grid, last - first + 1, hooks, false);

@@ -45,6 +45,7 @@ QString UnsentDoneMessage(int entries)
 TWholeResult WriteUnsent(KktLink& link, const KktLinkArgs& args, const TKktRegister& reg,
                          const QList<TUnsentPart>& parts, const TWholeHooks& hooks)
 {
+    const KktLinkRun linkRun(link);
     int entries = 0;
     for (int i = 0; i < parts.size(); ++i) {
         const TUnsentPart& part = parts[i];

@@ -7,6 +7,7 @@
 #include "samplegrid.h"
 #include "tables/tablerun.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -165,7 +166,7 @@ TEST_F(Ser2netLink, EveryRefusalIsNamedAndNothingIsSent)
     EXPECT_EQ(Status(QStringLiteral("tcp://localhost:%1").arg(server.port(0))).result, KKT_OK);
 }
 
-TEST_F(Ser2netLink, AServerGoneMidRunStopsTheRunWithItsReasonAndNoHang)
+TEST_F(Ser2netLink, AServerGoneMidRunStopsTheRunWithItsReasonWithinTheTimeOut)
 {
     ASSERT_TRUE(sim.started() && simRfc.started() && server.started());
     TRunHooks hooks;
@@ -173,12 +174,29 @@ TEST_F(Ser2netLink, AServerGoneMidRunStopsTheRunWithItsReasonAndNoHang)
         if (row == 5)
             server.stop();
     };
+    KktCommandReport failed;
+    link.setCommandObserver([&failed](const KktCommandReport& r) {
+        if (r.result != KKT_OK)
+            failed = r;
+    });
     TGridData goods = InitGrid(TableId::Goods);
     for (int row = 1; row <= 40; ++row)
         FillSampleRow(TableId::Goods, goods, row);
-    const TRunResult result = WriteTable(TableId::Goods, goods, 1, 40, link, Through(rfc2217()), hooks);
+    constexpr int kTimeOutMs = 2000;
+    QElapsedTimer clock;
+    clock.start();
+    const TRunResult result = WriteTable(TableId::Goods, goods, 1, 40, link, Through(rfc2217(), kTimeOutMs), hooks);
+    const qint64 took = clock.elapsed();
+    link.setCommandObserver({});
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.entriesDone, 5);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("Ошибка (2)"))) << qPrintable(result.message);
     EXPECT_TRUE(result.message.contains(QStringLiteral("Товар номер 6"))) << qPrintable(result.message);
+    // The server went away: the link tried to connect again for one time-out, and says so.
+    EXPECT_TRUE(failed.connectionBroken);
+    EXPECT_TRUE(failed.brokenError.contains(QStringLiteral("сервер закрыл соединение"))) << qPrintable(failed.brokenError);
+    EXPECT_TRUE(failed.brokenError.contains(QStringLiteral("никто не принимает"))) << qPrintable(failed.brokenError);
+    EXPECT_GE(took, kTimeOutMs);
+    EXPECT_LT(took, kTimeOutMs + 1000) << "the run waited past its time-out";
     EXPECT_EQ(Status(rfc2217()).openFailure, PortOpenFailure::Refused);
 }

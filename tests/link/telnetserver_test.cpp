@@ -21,8 +21,9 @@
 namespace {
 
 // BusyFirst: says "Port already in use" and closes on the first connection, as ser2net does while it
-// lets go of the line of the connection before; answers the next ones.
-enum class Manner { Answers, ClosesAtOnce, NeverNegotiates, BusyFirst };
+// lets go of the line of the connection before; answers the next ones. RefusesBinary: agrees to the
+// com port option but not to BINARY towards it. SetsOtherSpeed: says it set 9600 baud, whatever asked.
+enum class Manner { Answers, ClosesAtOnce, NeverNegotiates, BusyFirst, RefusesBinary, SetsOtherSpeed };
 
 class OwnTelnetServer {
 public:
@@ -73,12 +74,16 @@ private:
     {
         int on = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (!m_raw && (m_manner == Manner::Answers || m_manner == Manner::BusyFirst)) {
-            const uint8_t greeting[] = {Telnet::kIac, Telnet::kDo, Telnet::kComPortOption};
+        if (!m_raw && m_manner != Manner::NeverNegotiates) {
+            const uint8_t binary = m_manner == Manner::RefusesBinary ? Telnet::kDont : Telnet::kDo;
+            const uint8_t greeting[] = {Telnet::kIac, Telnet::kDo,   Telnet::kComPortOption, Telnet::kIac,
+                                        binary,       Telnet::kBinary, Telnet::kIac,         Telnet::kWill,
+                                        Telnet::kBinary};
             ::send(client, greeting, sizeof greeting, MSG_NOSIGNAL);
         }
         TelnetSession decoder;  // undoubles the client's data and drops its commands
         QByteArray data;
+        QByteArray wire;  // everything the client sent on this connection, for its SET-BAUDRATE
         char buf[1024];
         while (!m_stop) {
             pollfd p{client, POLLIN, 0};
@@ -91,15 +96,32 @@ private:
                 const std::lock_guard lock(m_mutex);
                 m_received.append(buf, int(n));
             }
-            if (m_raw)
+            if (m_raw) {
                 data.append(buf, int(n));
-            else
+            } else {
                 decoder.Feed(reinterpret_cast<const uint8_t*>(buf), n, data);
+                wire.append(buf, int(n));
+                confirmSpeed(client, wire);
+            }
             const int length = data.size() > 6 ? KktSimulator::RequestLength(data[6]) : 0;
             if (length <= 0 || data.size() < length)
                 continue;
             answer(client, m_sim.handleFrame(data.left(length)));
             data.remove(0, length);
+        }
+    }
+
+    // Answers every SET-BAUDRATE as RFC 2217 asks: with the speed set (or, SetsOtherSpeed, 9600).
+    void confirmSpeed(int client, QByteArray& wire)
+    {
+        const QByteArray ask = QByteArray::fromHex("fffa2c01");
+        for (int at = wire.indexOf(ask); at >= 0 && wire.size() >= at + 10; at = wire.indexOf(ask)) {
+            QByteArray baud = wire.mid(at + 4, 4);
+            if (m_manner == Manner::SetsOtherSpeed)
+                baud = QByteArray::fromHex("00002580");
+            const QByteArray reply = ComPortCommand(Telnet::kServerReplyOffset + Telnet::kSetBaudrate, baud);
+            ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+            wire.remove(0, at + 10);
         }
     }
 
@@ -140,10 +162,14 @@ KktLinkArgs Args(const QString& port, int timeOutMs = 1000)
     return args;
 }
 
-PortOpenFailure StatusFailure(KktLink& link, const QString& port)
+PortOpenFailure StatusFailure(KktLink& link, const QString& port, QString* text = nullptr)
 {
     PortOpenFailure failure = PortOpenFailure::None;
-    link.setCommandObserver([&failure](const KktCommandReport& r) { failure = r.openFailure; });
+    link.setCommandObserver([&failure, text](const KktCommandReport& r) {
+        failure = r.openFailure;
+        if (text)
+            *text = r.openError;
+    });
     KktStatusInfo info;
     link.KktStatus(Args(port, 300), info);
     return failure;
@@ -169,8 +195,7 @@ TEST(OwnTelnetServer, SplitPairsAndNotificationsInAnAnswerLeaveTheDataWhole)
     EXPECT_EQ(back.name, item.name);
     EXPECT_EQ(back.barcode, item.barcode);
 
-    // The line was set before the frame went: 19200 baud 8N1, both buffers purged; no
-    // acknowledgement was needed for any of it.
+    // The line was set before the frame went: 19200 baud 8N1, both buffers purged.
     const QByteArray wire = server.received();
     const int settings = wire.indexOf(ComPortLineSettings(19200));
     const int purge = wire.indexOf(ComPortCommand(Telnet::kPurgeData, QByteArray(1, char(Telnet::kPurgeBoth))));
@@ -191,6 +216,20 @@ TEST(OwnTelnetServer, AServerThatClosesAtOnceOrNeverNegotiatesIsNamed)
     }
     OwnTelnetServer mute(Manner::NeverNegotiates, sim);
     EXPECT_EQ(StatusFailure(link, mute.address("rfc2217")), PortOpenFailure::NoNegotiation);
+    EXPECT_EQ(mute.received(), QByteArray()) << "a server that never spoke telnet got telnet bytes on its line";
+    EXPECT_EQ(sim.requestCount(), 0);
+}
+
+TEST(OwnTelnetServer, NoFrameGoesToAServerThatRefusesBinaryOrSetsAnotherSpeed)
+{
+    KktSimulator sim;
+    KktLink link;
+    OwnTelnetServer textMode(Manner::RefusesBinary, sim);
+    EXPECT_EQ(StatusFailure(link, textMode.address("rfc2217")), PortOpenFailure::NoBinary);
+    OwnTelnetServer otherSpeed(Manner::SetsOtherSpeed, sim);
+    QString why;
+    EXPECT_EQ(StatusFailure(link, otherSpeed.address("rfc2217"), &why), PortOpenFailure::Settings);
+    EXPECT_EQ(why, QStringLiteral("сервер установил 9600 бод вместо 19200"));
     EXPECT_EQ(sim.requestCount(), 0);
 }
 

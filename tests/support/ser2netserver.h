@@ -9,8 +9,10 @@
 uint16_t FreeLoopbackPort();
 
 // The real ser2net on 127.0.0.1, in front of pseudo-terminals: one connection per line, raw TCP or
-// RFC 2217, on free ports, configured as the README advises a shop box (nodelay, no chardelay). Started in the foreground and
-// stopped by its process id.
+// RFC 2217, on free ports, configured as the README advises a shop box (nodelay, no chardelay).
+// Started in the foreground and stopped by its process id. A port found free can be taken by another
+// test's server before this one binds it: every listener is checked to be this ser2net's own, and
+// the start is tried again on other ports when one is not.
 class Ser2netServer {
 public:
     struct Line {
@@ -28,8 +30,12 @@ public:
     QString address(int i) const;
     uint16_t port(int i) const { return m_ports.value(i); }
     void stop();
+    // Stopped and started again on the same ports, as a device server restarts.
+    bool restart();
 
 private:
+    bool start();
+
     QList<Line> m_lines;
     QList<uint16_t> m_ports;
     QTemporaryDir m_dir;

@@ -17,13 +17,33 @@
 
 namespace {
 
-// BSD sockets: getaddrinfo, a non-blocking connect finished by poll, send with MSG_NOSIGNAL (a
-// server that has closed must not kill the program with SIGPIPE).
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// A dead peer (a device server switched off, a VPN gone) is found after 5 s of silence and three
+// unanswered probes a second apart, instead of the system's two hours.
+void SetKeepAlive(int fd)
+{
+    int on = 1;
+    int idle = 5;
+    int interval = 1;
+    int count = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+// BSD sockets: a non-blocking connect finished by poll, send with MSG_NOSIGNAL (a server that has
+// closed must not kill the program with SIGPIPE), SOCK_CLOEXEC so that no program started meanwhile
+// keeps the connection (and the device server's line) alive.
 class PosixTcpSocket final : public TcpSocket {
 public:
     ~PosixTcpSocket() override { close(); }
 
-    bool connect(const QString& host, uint16_t port, int timeoutMs) override;
+    bool connect(const QList<TcpAddress>& addresses, int timeoutMs) override;
     void close() override
     {
         if (m_fd >= 0)
@@ -49,25 +69,31 @@ private:
         m_error = text;
         return false;
     }
+    // The connection broke while in use: closed, with the reason kept.
+    void broke(int error)
+    {
+        fail(error == 0 ? SocketFailure::Closed : SocketFailure::Reset, error == 0 ? QString() : ErrnoText(error));
+    }
     // One address: true when connected; otherwise the socket is closed and `error` holds errno.
-    bool tryAddress(const addrinfo& address, LinkClock::time_point deadline, int& error);
+    bool tryAddress(const TcpAddress& address, LinkClock::time_point deadline, int& error);
 
     int m_fd = -1;
     SocketFailure m_failure = SocketFailure::None;
     QString m_error;
 };
 
-bool PosixTcpSocket::tryAddress(const addrinfo& a, LinkClock::time_point deadline, int& error)
+bool PosixTcpSocket::tryAddress(const TcpAddress& a, LinkClock::time_point deadline, int& error)
 {
-    const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+    const int fd = ::socket(a.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
         error = errno;
         return false;
     }
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
+    SetKeepAlive(fd);
+    const auto* address = reinterpret_cast<const sockaddr*>(a.sockaddr.constData());
+    if (::connect(fd, address, socklen_t(a.sockaddr.size())) != 0) {
         if (errno != EINPROGRESS) {
             error = errno;
             ::close(fd);
@@ -95,26 +121,18 @@ bool PosixTcpSocket::tryAddress(const addrinfo& a, LinkClock::time_point deadlin
     return true;
 }
 
-bool PosixTcpSocket::connect(const QString& host, uint16_t port, int timeoutMs)
+bool PosixTcpSocket::connect(const QList<TcpAddress>& addresses, int timeoutMs)
 {
     close();
     const auto deadline = LinkClock::now() + std::chrono::milliseconds(timeoutMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int resolved = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
-    if (resolved != 0)
-        return fail(resolved == EAI_SYSTEM ? SocketFailure::Other : SocketFailure::Unresolved,
-                    QString::fromLocal8Bit(resolved == EAI_SYSTEM ? strerror(errno) : gai_strerror(resolved)));
     int error = ETIMEDOUT;
     bool refused = false;
-    for (const addrinfo* a = found; a && MsLeft(deadline) > 0; a = a->ai_next) {
-        if (tryAddress(*a, deadline, error))
+    for (int i = 0; i < addresses.size() && MsLeft(deadline) > 0; ++i) {
+        const int share = MsLeft(deadline) / int(addresses.size() - i);
+        if (tryAddress(addresses[i], LinkClock::now() + std::chrono::milliseconds(share), error))
             break;
         refused = refused || error == ECONNREFUSED;
     }
-    ::freeaddrinfo(found);
     if (m_fd >= 0) {
         m_failure = SocketFailure::None;
         m_error.clear();
@@ -126,7 +144,7 @@ bool PosixTcpSocket::connect(const QString& host, uint16_t port, int timeoutMs)
     const SocketFailure kind = error == ECONNREFUSED ? SocketFailure::Refused
         : error == ETIMEDOUT                          ? SocketFailure::TimedOut
                                                       : SocketFailure::Other;
-    return fail(kind, QString::fromLocal8Bit(strerror(error)));
+    return fail(kind, ErrnoText(error));
 }
 
 bool PosixTcpSocket::send(const uint8_t* data, int64_t size, int timeoutMs)
@@ -139,12 +157,21 @@ bool PosixTcpSocket::send(const uint8_t* data, int64_t size, int timeoutMs)
             done += n;
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            broke(errno);
             return false;
+        }
         pollfd p{m_fd, POLLOUT, 0};
         const int left = MsLeft(deadline);
-        if (left == 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLNVAL)))
+        if (left == 0 || ::poll(&p, 1, left) <= 0)
             return false;
+        if (p.revents & (POLLERR | POLLNVAL)) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len);
+            broke(error != 0 ? error : EPIPE);
+            return false;
+        }
     }
     return done == size;
 }
@@ -163,12 +190,16 @@ int64_t PosixTcpSocket::receive(uint8_t* data, int64_t max, int timeoutMs)
             ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
             return n;
         }
-        if (n == 0)
-            return -1;  // closed by the other side
+        if (n == 0) {
+            broke(0);
+            return -1;
+        }
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            broke(errno);
             return -1;
+        }
         const int left = MsLeft(deadline);
         if (left == 0)
             return 0;
@@ -179,6 +210,25 @@ int64_t PosixTcpSocket::receive(uint8_t* data, int64_t max, int timeoutMs)
 }
 
 }  // namespace
+
+TcpResolution ResolveTcpHost(const QString& host, uint16_t port)
+{
+    TcpResolution r;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int resolved = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+    if (resolved != 0) {
+        r.failure = resolved == EAI_SYSTEM ? SocketFailure::Other : SocketFailure::Unresolved;
+        r.error = resolved == EAI_SYSTEM ? ErrnoText(errno) : QString::fromLocal8Bit(gai_strerror(resolved));
+        return r;
+    }
+    for (const addrinfo* a = found; a; a = a->ai_next)
+        r.addresses.append({a->ai_family, QByteArray(reinterpret_cast<const char*>(a->ai_addr), int(a->ai_addrlen))});
+    ::freeaddrinfo(found);
+    return r;
+}
 
 std::unique_ptr<TcpSocket> CreateTcpSocket()
 {
