@@ -12,18 +12,21 @@ struct CliExit {
     QString err;
 };
 
-// kkt-cli.exe as a user runs it: an empty settings file of its own, 115200 baud, register number 1,
-// then `words`.
+// kkt-cli.exe as a user runs it: an empty settings file and a history of its own (unless `words`
+// name one), 115200 baud, register number 1, then `words`.
 inline CliExit RunCliExe(const QStringList& words)
 {
     static QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("ProgSett.ini"));
     QFile(settings).open(QIODevice::WriteOnly);
+    QStringList own;
+    if (!words.contains(QStringLiteral("--history")) && !words.contains(QStringLiteral("--no-history")))
+        own = QStringList{QStringLiteral("--history"), QDir::toNativeSeparators(dir.filePath(QStringLiteral("history.sqlite")))};
     QProcess cli;
     cli.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kkt-cli.exe")),
               QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--speed"), QStringLiteral("115200"),
                           QStringLiteral("--number"), QStringLiteral("1")} +
-                  words);
+                  own + words);
     CliExit e;
     if (!cli.waitForFinished(60000))
         return e;

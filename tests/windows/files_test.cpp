@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,7 +44,9 @@ CliRun RunTool(const QStringList& args)
 
 QStringList Link(const QString& settings, const QString& port, const QStringList& words)
 {
-    return QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--port"), port,
+    // The history beside the test's own settings, never in the user's profile.
+    const QString history = QFileInfo(settings).dir().filePath(QStringLiteral("history.sqlite"));
+    return QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--history"), history, QStringLiteral("--port"), port,
                        QStringLiteral("--speed"),    QStringLiteral("115200"), QStringLiteral("--number"),
                        QStringLiteral("1")} +
         words;
