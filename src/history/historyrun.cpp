@@ -53,6 +53,51 @@ THistoryRun::~THistoryRun()
         Transaction([this] { return WritePendingConfirmation(); });
 }
 
+void THistoryRun::AskThrough(KktLink& link, const KktLinkArgs& args)
+{
+    if (m_info.serial.isEmpty()) {
+        m_link = &link;
+        m_args = args;
+    }
+}
+
+KktResult THistoryRun::Identify()
+{
+    // Asked once: a run of several parts asks before the first, and a history that cannot be
+    // written asks nothing at all.
+    if (!m_link || !m_st)
+        return m_identity;
+    KktLink& link = *m_link;
+    m_link = nullptr;
+    KktResult r = KKT_OK;
+    const QString serial = AskSerial(link, m_args, &r);
+    // The line failed or the register stayed busy: the run ends here with that, as its own request
+    // would have. Any other refusal is the register answering: the run goes on, its register unnamed.
+    if (r == KKT_PORT_FAILED || r == KKT_NO_ANSWER || r == KKT_BAD_CHECKSUM || KktLink::IsRepeatStatus(r)) {
+        m_identity = r;
+        return r;
+    }
+    Name(serial);
+    return KKT_OK;
+}
+
+void THistoryRun::Identified(const QString& serial)
+{
+    m_link = nullptr;
+    if (m_st && m_info.serial.isEmpty())
+        Name(serial);
+}
+
+void THistoryRun::Name(const QString& serial)
+{
+    if (serial.isEmpty())
+        return;
+    m_info.serial = serial;
+    TStatement named(m_db, "UPDATE runs SET serial=?2 WHERE id=?1");
+    if (!named.ok() || !named.Bind(1, m_run).Bind(2, serial).Run())
+        Fail(m_db.LastError());
+}
+
 void THistoryRun::Fail(const QString& why)
 {
     m_st.reset();
@@ -210,8 +255,9 @@ std::unique_ptr<THistoryRun> StartHistoryRun(const QString& fileName, KktLink& l
 {
     if (fileName.isEmpty())
         return nullptr;
-    THistoryRunInfo info{args.port, serial.isEmpty() ? AskSerial(link, args) : serial, kind, origin};
-    return std::make_unique<THistoryRun>(fileName, info, std::move(problem));
+    auto run = std::make_unique<THistoryRun>(fileName, THistoryRunInfo{args.port, serial, kind, origin}, std::move(problem));
+    run->AskThrough(link, args);
+    return run;
 }
 
 THistoryPlace WindowHistoryPlace()

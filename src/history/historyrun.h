@@ -39,7 +39,11 @@ public:
 
     // The run's number in the history; 0 when it is not recorded.
     qint64 Id() const { return m_run; }
+    // Where Identify() asks for the serial number when the run was started without one.
+    void AskThrough(KktLink& link, const KktLinkArgs& args);
 
+    KktResult Identify() override;
+    void Identified(const QString& serial) override;
     void Sending(TableId part, int row, const QStringList& cells) override;
     void Confirmed(TableId part, int row) override;
     void Read(TableId part, int row, const QStringList& cells) override;
@@ -49,6 +53,8 @@ public:
 
 private:
     struct Statements;
+    // The run's register from now on; its row in `runs` says so at once.
+    void Name(const QString& serial);
     // The last value of the row known for this register, or null.
     bool Known(TableId part, int row, QString& value);
     // Runs `work` in one transaction; false (and the history stopped) when it failed.
@@ -64,6 +70,9 @@ private:
 
     THistoryRunInfo m_info;
     Problem m_problem;
+    KktLink* m_link = nullptr;  // asked for the serial number once, before the run's first request
+    KktLinkArgs m_args;
+    KktResult m_identity = KKT_OK;
     bool m_told = false;
     THistoryDb m_db;
     std::unique_ptr<Statements> m_st;
@@ -79,8 +88,9 @@ private:
     QString m_clearedValue;  // empty unless a clearing waits for its confirmation
 };
 
-// Starts recording a run with the register on `args`, asking the register for its serial number
-// first unless `serial` is given. Null when `fileName` is empty: no history is kept, nothing is asked.
+// Starts recording a run with the register on `args`. Unless `serial` is given, the register is asked
+// for it once, just before the run's first request (a run that never sends asks nothing). Null when
+// `fileName` is empty: no history is kept, nothing is asked.
 std::unique_ptr<THistoryRun> StartHistoryRun(const QString& fileName, KktLink& link, const KktLinkArgs& args,
                                              const QString& kind, const QString& origin,
                                              THistoryRun::Problem problem, const QString& serial = {});

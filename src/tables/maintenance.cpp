@@ -10,11 +10,15 @@
 TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args, TRunJournal* journal)
 {
     args.timeOut = kClearBaseTimeOutMs;
-    // A cleared item reads as the start-up grid's row: that is what the register holds after.
-    if (journal)
-        journal->Clearing(TableId::Goods, TRunBook::RowCells(InitGrid(TableId::Goods), 1));
+    // The journal's question goes first; a register that failed it is not asked to clear.
+    KktResult r = journal ? journal->Identify() : KKT_OK;
     uint8_t status = 0;
-    const KktResult r = link.KktClearBase(args, status);
+    if (r == KKT_OK) {
+        // A cleared item reads as the start-up grid's row: that is what the register holds after.
+        if (journal)
+            journal->Clearing(TableId::Goods, TRunBook::RowCells(InitGrid(TableId::Goods), 1));
+        r = link.KktClearBase(args, status);
+    }
     TRunResult result;
     result.entries = 1;
     const int code = r != KKT_OK ? r : status;

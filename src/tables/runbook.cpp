@@ -28,6 +28,13 @@ bool TRunBook::Next(int row)
 {
     if (m_stop == RunStop::BeforeEntry && StopAsked())
         return false;
+    if (m_hooks.journal && !m_identified) {
+        m_identified = true;
+        m_unidentified = m_hooks.journal->Identify();
+        m_firstRow = row;
+        if (m_unidentified != KKT_OK)
+            return false;
+    }
     if (m_writing && m_hooks.journal)
         m_hooks.journal->Sending(m_part, row, RowCells(m_grid, row));
     return true;
@@ -82,6 +89,8 @@ TRunResult TRunBook::Failed(KktResult code, int n)
 
 TRunResult TRunBook::Stopped()
 {
+    if (m_unidentified != KKT_OK)
+        return Failed(m_unidentified, m_firstRow);
     m_result.aborted = true;
     const QString text = m_writing ? QStringLiteral("Внимание!\r\nЗапись прервана.\r\nЗаписано записей: %1 из %2.")
                                    : QStringLiteral("Внимание!\r\nЧтение прервано.\r\nПрочитано записей: %1 из %2.");

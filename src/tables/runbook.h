@@ -21,7 +21,8 @@ public:
     TRunBook(TableId part, const TGridData& grid, int entries, int exchangesPerEntry, RunStop stop, bool writing,
              FailureText failure, const TRunHooks& hooks);
 
-    // Before entry `row`; false when the run stops there. A write tells the journal what it sends.
+    // Before entry `row`; false when the run stops there (Stopped() then says why). A write tells
+    // the journal what it sends.
     bool Next(int row);
     // After a successful exchange: the progress; false when the run stops there.
     bool Exchanged();
@@ -31,6 +32,8 @@ public:
 
     TRunResult Fail(const QString& message, RunSeverity severity = RunSeverity::Error);
     TRunResult Failed(KktResult code, int n);
+    // The run's end where Next() or Exchanged() said stop: asked to stop, or the journal's question
+    // before the first request failed (the part's own failure for that entry, with its result).
     TRunResult Stopped();
     TRunResult Done() const { return m_result; }
 
@@ -48,5 +51,8 @@ private:
     const TRunHooks& m_hooks;
     int m_total = 0;
     int m_done = 0;
+    bool m_identified = false;
+    KktResult m_unidentified = KKT_OK;  // the journal's question failed with this, before entry m_firstRow
+    int m_firstRow = 0;
     TRunResult m_result;
 };

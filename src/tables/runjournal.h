@@ -1,4 +1,5 @@
 #pragma once
+#include "link/kktlink.h"
 #include "tables/tabledefs.h"
 
 #include <QString>
@@ -10,6 +11,13 @@
 class TRunJournal {
 public:
     virtual ~TRunJournal() = default;
+
+    // Before the run's first request: the journal may ask the register who it is, once a run. A
+    // result other than KKT_OK (no answer, the line failed, the register stayed busy) ends the run
+    // there, as its own first request failing so would have: such a register is asked nothing more.
+    virtual KktResult Identify() = 0;
+    // The run asked for the registration data itself and learnt the serial number: nothing more is asked.
+    virtual void Identified(const QString& serial) = 0;
 
     // A row's cells (the grid's columns after the fixed one) are about to be sent.
     virtual void Sending(TableId part, int row, const QStringList& cells) = 0;

@@ -134,12 +134,15 @@ TWholeResult PartStopped(TableId id, const TRunResult& run, int entries)
 TWholeResult ReadAll(KktLink& link, const KktLinkArgs& args, TKktRegister& reg, RegistrationData* registration,
                      const TWholeHooks& hooks, const TRegisterParts& parts)
 {
+    const KktLinkRun linkRun(link);
     TMeter meter(hooks, PartsWeight(parts, registration != nullptr));
     if (registration) {
         meter.Begin(kRegistrationPartCaption);
         const DataRequestReport r = FiscalDataRequestFun(link, args, *registration);
         if (!r.ok())
             return Stopped(meter.Part(), r.message, RunSeverity::Error, false);
+        if (hooks.journal)
+            hooks.journal->Identified(QString::number(registration->SerialNumber));
         meter.End(kRegistrationWeight);
         if (meter.Aborted())
             return Stopped(meter.Part(), QStringLiteral("Внимание!\r\nЧтение прервано."), RunSeverity::Information, true);
@@ -151,6 +154,7 @@ TWholeResult ReadAll(KktLink& link, const KktLinkArgs& args, TKktRegister& reg, 
 TWholeResult WriteAll(KktLink& link, const KktLinkArgs& args, const TKktRegister& reg, const TWholeHooks& hooks,
                       const TRegisterParts& parts)
 {
+    const KktLinkRun linkRun(link);
     TMeter meter(hooks, PartsWeight(parts, false));
     return RunParts(parts, hooks, meter, [&](TableId id, const TRunHooks& h) {
         return WritePartRows(id, reg, WholeRange(id), link, args, h);

@@ -235,3 +235,56 @@ TEST_F(HistoryCliTest, AClearedGoodsBaseIsTakenBackFromWhatTheHistoryKnew)
     for (int item = 0; item < 3; ++item)
         EXPECT_EQ(m_sim.sim().memory().goods[item], held.goods[item]) << "item " << item + 1;
 }
+
+namespace {
+
+// The command letters of the requests the simulator heard, in order ("gTTT": the serial number,
+// then three goods items).
+QString Letters(KktSimulator& sim)
+{
+    QString letters;
+    for (const QByteArray& request : sim.requests())
+        letters += QChar::fromLatin1(request.at(6));
+    return letters;
+}
+
+}  // namespace
+
+TEST_F(HistoryCliTest, TheHistoryAsksOnceARunAndNothingOfARegisterThatFailedIt)
+{
+    const QString goods = File("g.csv", GoodsCsv({}, 3));
+    const QStringList write{"write", "goods", "--range", "1-3", "--input", goods};
+    struct Case {
+        const char* fault;
+        QString withHistory;  // what the register hears with the history on
+    };
+    // A working register: the one question, then the write as it is without the history. A silent
+    // one: one request, one time-out. A busy one: ten requests. Cut after the second item: the
+    // write's own requests as without the history.
+    for (const Case& c : {Case{"clear", "gTTT"}, Case{"silence always", "g"}, Case{"repeat 21 100", "gggggggggg"},
+                          Case{"error T 2 77", "gTT"}}) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(m_sim.sim().applyFault("clear"));
+        ASSERT_TRUE(m_sim.sim().applyFault(c.fault));
+        m_sim.sim().clearRequests();
+        const CliRun off = Run(QStringList{"--no-history"} + write);
+        const QString plain = Letters(m_sim.sim());
+
+        ASSERT_TRUE(m_sim.sim().applyFault("clear"));
+        ASSERT_TRUE(m_sim.sim().applyFault(c.fault));
+        m_sim.sim().clearRequests();
+        const CliRun on = RunH(write);
+        EXPECT_EQ(Letters(m_sim.sim()), c.withHistory);
+        // The same failure, in the same words, as without the history.
+        EXPECT_EQ(on.status, off.status);
+        EXPECT_EQ(on.err, off.err);
+        if (c.withHistory.startsWith(QStringLiteral("gT")))
+            EXPECT_EQ(QStringLiteral("g") + plain, c.withHistory);
+    }
+    // A whole read asks the registration data itself: nothing more is asked, and its run names the register.
+    m_sim.sim().applyFault("clear");
+    m_sim.sim().clearRequests();
+    ASSERT_EQ(RunH({"backup", Path("all.xlsx")}).status, 0);
+    EXPECT_EQ(Letters(m_sim.sim()).count(u'g'), 1) << Letters(m_sim.sim()).left(8).toStdString();
+    EXPECT_TRUE(RunH({"history", "--limit", "1"}).out.contains("зав. № 20240001"));
+}
