@@ -13,6 +13,10 @@ RegistrationReport RegistrationFun(KktLink& link, const KktLinkArgs& args, uint8
     if (report.result != KKT_OK) {
         report.outcome = RegistrationReport::LinkFailed;
         report.message = QStringLiteral("Внимание!\r\nОшибка (%1) при регистрации кассы!").arg(report.result);
+        // A network connection that broke after the request left: the register may be registered.
+        if (link.lastRequestMayHaveArrived())
+            report.message += QStringLiteral("\r\nСвязь прервалась после отправки запроса: регистрация могла "
+                                             "состояться. Прежде всего выполните \"Запрос регистрационных данных\".");
         return report;
     }
     report.outcome = RegistrationReport::Done;

@@ -126,6 +126,9 @@ public:
     // A connection a run holds is drained as it is, and may serve the run's next command then.
     void DrainKktPort(const KktLinkArgs& link, int quietMs, int capMs);
 
+    // The last command's connection broke after a request that is never sent twice had gone out.
+    bool lastRequestMayHaveArrived() const { return m_requestMayHaveArrived; }
+
     // Runs nest; the connection is closed when the outermost one ends.
     void BeginRun() { ++m_runDepth; }
     void EndRun();

@@ -330,6 +330,7 @@ bool TfrmFiscalization::RegistrationFun()
     ShowWait(QStringLiteral("Выпонляется регистрация... Подождите..."));
     // One that goes out is recorded as a run of its own, with no rows: a registration is never taken back.
     std::unique_ptr<TRunJournal> journal;
+    const KktLinkRun linkRun(m_session.Link);
     const RegistrationReport report =
         ::RegistrationFun(m_session.Link, m_session.LinkArgs(), m_reregistration, m_reasons, CollectForm(), m_data, [&] {
             journal = StartSessionRun(m_session, m_reregistration ? history_kind::Reregistration : history_kind::Registration);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr QRgb kRequestColour = qRgb(255, 0, 0);
 constexpr QRgb kAnswerColour = qRgb(0, 128, 0);
+constexpr QRgb kLinkEventColour = qRgb(0, 0, 160);
 constexpr int kClientWidth = 482;
 constexpr int kClientHeight = 405;
 
@@ -48,6 +49,11 @@ void TfrmDebugKKM::DumpKktFrame(const uint8_t* frame, uint32_t count, bool isAns
         AddAnswerLine(entry);
     else
         AddRequestLine(entry);
+}
+
+void TfrmDebugKKM::LinkEvent(const QString& text)
+{
+    addLine(text, kLinkEventColour);
 }
 
 void TfrmDebugKKM::AddRequestLine(const QString& text)

@@ -18,6 +18,8 @@ public:
     explicit TfrmDebugKKM(QWidget* parent = nullptr);
 
     void DumpKktFrame(const uint8_t* frame, uint32_t count, bool isAnswer) override;
+    // A network connection's break and reconnection, in blue between the frames.
+    void LinkEvent(const QString& text) override;
     void AddRequestLine(const QString& text);
     void AddAnswerLine(const QString& text);
 

@@ -288,6 +288,7 @@ void TFrameGsmSetting::WriteRows(const QList<int>& rows)
     TRunHooks hooks = RunHooks();
     hooks.progress = [this](int done, int total) { ShowProgress(ProgressPercent(done, total)); };
     m_session->Status.Begin(m_session->LinkArgs());
+    const KktLinkRun linkRun(m_session->Link);
     const std::unique_ptr<TRunJournal> journal = StartSessionRun(
         *m_session, rows.size() == TableDef(TableId::Module).size ? history_kind::Write : history_kind::WriteChanged);
     hooks.journal = journal.get();
@@ -314,6 +315,7 @@ void TFrameGsmSetting::Button4Click()
     TRunHooks hooks = RunHooks();
     hooks.progress = [this](int done, int total) { ShowProgress(ProgressPercent(done, total)); };
     m_session->Status.Begin(m_session->LinkArgs());
+    const KktLinkRun linkRun(m_session->Link);
     const std::unique_ptr<TRunJournal> journal = StartSessionRun(*m_session, history_kind::Read);
     hooks.journal = journal.get();
     const TRunResult r = ReadGsmParams(m_session->Link, m_session->LinkArgs(), m_reg.Grid(TableId::Module), hooks);

@@ -444,6 +444,7 @@ void TFrameSetVaro::RunActiveTable(RunKind kind)
     KktLink& link = m_session->Link;
     const KktLinkArgs args = m_session->LinkArgs();
     m_session->Status.Begin(args);
+    const KktLinkRun linkRun(link);
     const std::unique_ptr<TRunJournal> journal = StartSessionRun(
         *m_session, reading ? history_kind::Read : kind == RunKind::Write ? history_kind::Write : history_kind::WriteChanged);
     hooks.journal = journal.get();
