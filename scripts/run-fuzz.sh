@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs each fuzz target for SECONDS (default 600) with AddressSanitizer and UndefinedBehaviorSanitizer,
 # one after the other, at low priority:   scripts/run-fuzz.sh 600 [target...]
-# Targets: answers goodsrequest inifile configfile goodsdb exchange1c xls xlsx scanner csv simframes.
+# Targets: answers goodsrequest inifile configfile goodsdb exchange1c xls xlsx scanner csv simframes telnet.
 # New inputs go to build-fuzz/corpus/<target>/ (the committed seeds stay as they are); a crash, leak
 # or time-out is written to build-fuzz/artifacts/<target>/. Keep each one as a regression input:
 #   cp build-fuzz/artifacts/<target>/crash-... tests/hardening/regressions/<target>/
@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KKT_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-targets=${*:-answers goodsrequest inifile configfile goodsdb exchange1c xls xlsx scanner csv simframes}
+targets=${*:-answers goodsrequest inifile configfile goodsdb exchange1c xls xlsx scanner csv simframes telnet}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKKT_FUZZ=ON || exit 1

@@ -32,6 +32,8 @@ int FuzzXlsx(const uint8_t* data, size_t size);
 int FuzzScanner(const uint8_t* data, size_t size);
 // The CSV reader and its application to a grid.
 int FuzzCsv(const uint8_t* data, size_t size);
+// The telnet side of an RFC 2217 connection: escaping, and a server's stream split anywhere.
+int FuzzTelnet(const uint8_t* data, size_t size);
 // The simulator's frame assembly and request handling, and its fault descriptions.
 int FuzzSimFrames(const uint8_t* data, size_t size);
 

@@ -8,7 +8,7 @@ const std::vector<FuzzTarget>& FuzzTargets()
         {"goodsdb", FuzzGoodsDb},   {"exchange1c", Fuzz1cdb},
         {"xls", FuzzXls},           {"xlsx", FuzzXlsx},
         {"scanner", FuzzScanner},   {"csv", FuzzCsv},
-        {"simframes", FuzzSimFrames},
+        {"simframes", FuzzSimFrames}, {"telnet", FuzzTelnet},
     };
     return targets;
 }
