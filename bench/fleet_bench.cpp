@@ -24,7 +24,10 @@ double FleetSeconds(const QList<KktLinkArgs>& links, const TFleetJob& job)
 {
     QElapsedTimer timer;
     timer.start();
-    for (const TFleetReport& r : RunFleet(links, job))
+    QList<TFleetRegister> registers;
+    for (const KktLinkArgs& link : links)
+        registers.append({link, QString()});
+    for (const TFleetReport& r : RunFleet(registers, job))
         if (!r.ok)
             BenchFail(QStringLiteral("fleet run failed on %1: %2").arg(r.link.port, r.result));
     return double(timer.nsecsElapsed()) / 1e9;

@@ -4,7 +4,7 @@
 #include "cli/clihelp.h"
 #include "cli/commands.h"
 #include "history/historyfile.h"
-#include "link/portlist.h"
+#include "whole/fleetlist.h"
 
 #include <QHash>
 #include <functional>
@@ -13,7 +13,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
 {
     TCliContext ctx(out, err, progressBar);
     const QList<TOptionSpec> global{{QStringLiteral("--settings")}, {QStringLiteral("--port")}, {QStringLiteral("--ports")},
-                                    {QStringLiteral("--speed")},    {QStringLiteral("--timeout")},
+                                    {QStringLiteral("--jobs")},     {QStringLiteral("--speed")},    {QStringLiteral("--timeout")},
                                     {QStringLiteral("--number")},   {QStringLiteral("--version"), false},
                                     {QStringLiteral("--history")},  {QStringLiteral("--no-history"), false}};
     const TParsedArgs parsed = ParseArgs(args, global, true);
@@ -32,7 +32,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
         return ctx.UsageError(QStringLiteral("не задана команда"));
     }
     for (const QString& name : {QStringLiteral("--settings"), QStringLiteral("--port"), QStringLiteral("--ports"),
-                                QStringLiteral("--speed"), QStringLiteral("--timeout"), QStringLiteral("--number"),
+                                QStringLiteral("--jobs"), QStringLiteral("--speed"), QStringLiteral("--timeout"), QStringLiteral("--number"),
                                 QStringLiteral("--history")})
         if (parsed.values.contains(name) && parsed.value(name).isEmpty())
             return ctx.UsageError(QStringLiteral("пустое значение параметра \"%1\"").arg(name));
@@ -44,8 +44,19 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     if (parsed.values.contains(portOption)) {
         // A malformed address is refused here, before anything is sent to any register.
         QString error;
-        if (!ReadPortList(parsed.value(portOption), ctx.linkOptions.ports, error))
+        QList<TListedPort> listed;
+        if (!ReadFleetList(parsed.value(portOption), listed, error))
             return ctx.UsageError(portOption + QStringLiteral(": ") + error);
+        for (const TListedPort& entry : listed) {
+            ctx.linkOptions.ports << entry.port;
+            ctx.linkOptions.names << entry.name;
+        }
+    }
+    if (parsed.values.contains(QStringLiteral("--jobs"))) {
+        bool number = false;
+        ctx.linkOptions.jobs = parsed.value(QStringLiteral("--jobs")).toInt(&number);
+        if (!number || ctx.linkOptions.jobs < 1)
+            return ctx.UsageError(QStringLiteral("--jobs: нужно целое число больше 0"));
     }
     ctx.linkOptions.speed = parsed.value(QStringLiteral("--speed"));
     ctx.linkOptions.timeOut = parsed.value(QStringLiteral("--timeout"));
@@ -80,5 +91,7 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     // "kkt-cli --help read" asks for the command's help, as "kkt-cli read --help" does.
     if (parsed.help)
         words.prepend(QStringLiteral("--help"));
+    // One run: a network register stays connected from the command's first request to its last.
+    const KktLinkRun linkRun(ctx.session.Link);
     return (*run)(ctx, words);
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "app/session.h"
+#include "whole/fleet.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
 
 // Exit statuses of the tool.
 enum CliExit : int {
@@ -26,6 +28,8 @@ struct TCliContext {
     struct TLinkOptions {
         QString settings;  // the settings file; empty: the program's "ProgSett.ini"
         QStringList ports;  // --port or --ports: one port, or several (a list or "@FILE"), checked
+        QStringList names;  // the name an "@FILE" list gives each port (empty where none), as `ports`
+        int jobs = kFleetJobs;  // --jobs: registers worked at a time
         QString speed;
         QString timeOut;
         QString number;
@@ -38,6 +42,8 @@ struct TCliContext {
     KktSession session;
     // The history every run is recorded in (--history FILE); empty with --no-history.
     QString historyFile;
+    // The last command whose network connection broke for good: a failure says how.
+    std::optional<KktCommandReport> lastBreak;
 
     // Loads the link settings into the session and lays the command line's options over them, just
     // before a command talks to the register. False with the error stream told why (exit status 2).

@@ -86,8 +86,10 @@ int CmdBackup(TCliContext& ctx, const QStringList& words)
     if (ctx.SeveralPorts()) {
         // A book per register: the name must tell them apart.
         if (!FleetPatternNamesEach(output))
-            return ctx.UsageError(command + QStringLiteral(": с несколькими портами имя книги должно содержать {serial} или {port}, "
-                                                           "например shop-{serial}.xlsx"));
+            return ctx.UsageError(command + QStringLiteral(": с несколькими портами имя книги должно содержать {serial}, {port} "
+                                                           "или {name}, например shop-{serial}.xlsx"));
+        if (const QString clash = FleetFileClash(output, ListedRegisters(ctx)); !clash.isEmpty())
+            return ctx.UsageError(command + QStringLiteral(": две ККТ получили бы одну книгу \"%1\": добавьте в имя {serial}").arg(clash));
         return RunOnPorts(ctx, BackupJob(output, CliHistoryPlace(ctx)));
     }
     if (!ctx.LinkReady())

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/progressbar.h"
 #include "link/kktsearch.h"
-#include "link/portlist.h"
+#include "whole/fleetlist.h"
 #include "link/portnames.h"
 
 namespace {
@@ -62,8 +62,15 @@ int CmdFind(TCliContext& ctx, const QStringList& words)
         return exit;
     QStringList ports = GetCOM_Loop();
     QString error;
-    if (args->has(QStringLiteral("--ports")) && !ReadPortList(args->value(QStringLiteral("--ports")), ports, error))
-        return ctx.UsageError(QStringLiteral("find: --ports: ") + error);
+    if (args->has(QStringLiteral("--ports"))) {
+        // The shop's list as the other commands take it; the names after its ports are not needed here.
+        QList<TListedPort> listed;
+        if (!ReadFleetList(args->value(QStringLiteral("--ports")), listed, error))
+            return ctx.UsageError(QStringLiteral("find: --ports: ") + error);
+        ports.clear();
+        for (const TListedPort& entry : listed)
+            ports << entry.port;
+    }
     QList<int32_t> speeds = KktLineSpeeds();
     if (args->has(QStringLiteral("--speeds"))) {
         if (const QString error = ParseSpeeds(args->value(QStringLiteral("--speeds")), speeds); !error.isEmpty())

@@ -10,18 +10,20 @@
 namespace {
 
 // One line per register, redrawn in place: the cursor goes back up over the block and each line is
-// written anew. Called from the registers' threads.
+// written anew. A register beyond the number worked at a time says that it waits its turn. Called
+// from the registers' threads.
 class TFleetLines {
 public:
-    TFleetLines(QTextStream& stream, bool enabled, const QList<KktLinkArgs>& links) : m_stream(stream), m_enabled(enabled)
+    TFleetLines(QTextStream& stream, bool enabled, const QList<TFleetRegister>& registers, int jobs)
+        : m_stream(stream), m_enabled(enabled)
     {
-        for (const KktLinkArgs& link : links) {
-            m_ports << link.port;
-            m_width = qMax(m_width, link.port.size());
-        }
-        m_percent = QList<int>(links.size(), 0);
-        for (int i = 0; i < links.size(); ++i)
-            m_lines << Line(i, TProgressBar::Render(0));
+        for (const TFleetRegister& r : registers)
+            m_labels << (r.name.isEmpty() ? r.link.port : r.link.port + QStringLiteral("  ") + r.name);
+        for (const QString& label : m_labels)
+            m_width = qMax(m_width, label.size());
+        m_percent = QList<int>(registers.size(), -1);
+        for (int i = 0; i < registers.size(); ++i)
+            m_lines << Line(i, i < jobs ? TProgressBar::Render(0) : QStringLiteral("ждёт очереди"));
         if (!m_enabled)
             return;
         for (const QString& line : m_lines)
@@ -29,23 +31,24 @@ public:
         m_stream.flush();
     }
 
+    void Started(int index) { Progress(index, {}); }
     void Progress(int index, const TWholeProgress& p)
     {
         QMutexLocker lock(&m_mutex);
         if (p.percent == m_percent[index])
             return;
         m_percent[index] = p.percent;
-        Set(index, TProgressBar::Render(p.percent) + QLatin1Char(' ') + p.part);
+        Set(index, TProgressBar::Render(p.percent) + (p.part.isEmpty() ? QString() : QLatin1Char(' ') + p.part));
     }
     void Finished(int index, const TFleetReport& r)
     {
         QMutexLocker lock(&m_mutex);
-        Set(index, TProgressBar::Render(r.ok ? 100 : m_percent[index]) +
+        Set(index, TProgressBar::Render(r.ok ? 100 : qMax(0, m_percent[index])) +
                        (r.ok ? QStringLiteral(" готово") : QStringLiteral(" ошибка")));
     }
 
 private:
-    QString Line(int index, const QString& state) const { return m_ports[index].leftJustified(m_width + 2) + state; }
+    QString Line(int index, const QString& state) const { return m_labels[index].leftJustified(m_width + 2) + state; }
     void Set(int index, const QString& state)
     {
         m_lines[index] = Line(index, state);
@@ -61,13 +64,24 @@ private:
     QMutex m_mutex;
     QTextStream& m_stream;
     bool m_enabled;
-    QStringList m_ports;
+    QStringList m_labels;
     qsizetype m_width = 0;
     QStringList m_lines;
     QList<int> m_percent;
 };
 
 }  // namespace
+
+QList<TFleetRegister> ListedRegisters(const TCliContext& ctx)
+{
+    QList<TFleetRegister> registers;
+    for (qsizetype i = 0; i < ctx.Ports().size(); ++i) {
+        KktLinkArgs args = ctx.session.LinkArgs();
+        args.port = ctx.Ports()[i];
+        registers.append({args, ctx.linkOptions.names.value(i)});
+    }
+    return registers;
+}
 
 int RunOnPorts(TCliContext& ctx, const TFleetJob& job)
 {
@@ -76,17 +90,14 @@ int RunOnPorts(TCliContext& ctx, const TFleetJob& job)
         return ctx.UsageError(QStringLiteral("порт \"%1\" назван дважды: у каждой ККТ свой порт").arg(twice));
     if (!ctx.LinkReady())
         return kExitUsage;
-    QList<KktLinkArgs> links;
-    for (const QString& port : ports) {
-        KktLinkArgs args = ctx.session.LinkArgs();
-        args.port = port;
-        links << args;
-    }
-    TFleetLines lines(ctx.err, ctx.progressBar, links);
+    const QList<TFleetRegister> registers = ListedRegisters(ctx);
+    TFleetLines lines(ctx.err, ctx.progressBar, registers, ctx.linkOptions.jobs);
     TFleetHooks hooks;
+    hooks.jobs = ctx.linkOptions.jobs;
+    hooks.started = [&lines](int index) { lines.Started(index); };
     hooks.progress = [&lines](int index, const TWholeProgress& p) { lines.Progress(index, p); };
     hooks.finished = [&lines](int index, const TFleetReport& r) { lines.Finished(index, r); };
-    const QList<TFleetReport> reports = RunFleet(links, job, hooks);
+    const QList<TFleetReport> reports = RunFleet(registers, job, hooks);
     for (const QString& line : FleetTable(reports))
         ctx.out << line << '\n';
     ctx.out.flush();

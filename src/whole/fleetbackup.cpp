@@ -23,7 +23,7 @@ TFleetJob BackupJob(const QString& pattern, const THistoryPlace& history)
         TakeWholeResult(r, last, QString(), report);
         if (!r.ok())
             return;
-        const QString file = FleetFileName(pattern, args, report.serial);
+        const QString file = FleetFileName(pattern, report);
         if (const QString error = SaveWorkbook(file, reg, TRegisterParts::All(), &registration, DescribeCopy(args, &registration));
             !error.isEmpty()) {
             report.ok = false;

@@ -329,6 +329,8 @@ void TFormMain::LoadBookClick()
 
 void TFormMain::RefreshParts(const TRegisterParts& parts)
 {
+    if (WholeRun)
+        WholeRun->TookParts(parts);
     for (int i = 0; i < kTableCount; ++i)
         if (parts.Has(TableId(i)))
             SetVaroFrame->RefreshGrid(TableId(i));
@@ -394,7 +396,8 @@ void TFormMain::FleetClick()
     if (WholeRun && WholeRun->Running())
         return;
     // The ports as they are when a search starts, from where the link dialog's list comes.
-    TFleetDialog dialog(m_session, Register, [this] { return PortLister ? PortLister() : QStringList(); }, this);
+    TFleetDialog dialog(m_session, Register, WholeRun ? WholeRun->Held() : TRegisterParts(),
+                        [this] { return PortLister ? PortLister() : QStringList(); }, &m_fleetMemory, this);
     dialog.logFrame = [this](const QString& text, bool isAnswer) {
         if (!m_debug)
             return;

@@ -2,6 +2,7 @@
 #include "tables/kktregister.h"
 #include "app/session.h"
 #include "files/config.h"
+#include "whole/ui/fleetdialog.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -114,6 +115,7 @@ private:
     void RefreshParts(const TRegisterParts& parts);
 
     KktSession m_session;
+    TFleetMemory m_fleetMemory;  // the several-registers window's list, kept while the program runs
     bool m_historyProblemTold = false;  // a history that cannot be written is told once a session
     TfrmDebugKKM* m_debug = nullptr;
     bool m_startupQueued = false;

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 TEST_F(AppUiTest, ANetworkPortIsAddedCheckedFoundAppliedAndRemoved)
 {
@@ -63,8 +64,9 @@ TEST_F(AppUiTest, ANetworkPortIsAddedCheckedFoundAppliedAndRemoved)
     dialog.Button4->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.SearchPanel->Running(); }, 30000));
     EXPECT_EQ(dialog.ComboBox1->currentText(), address);
-    EXPECT_TRUE(dialog.SearchPanel->FoundLabel->text().contains(address + QStringLiteral(", 115200 бод")))
-        << dialog.SearchPanel->FoundLabel->text().toStdString();
+    ASSERT_EQ(dialog.SearchPanel->FoundList->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.SearchPanel->FoundList->topLevelItem(0)->text(0), address);
+    EXPECT_EQ(dialog.SearchPanel->FoundList->topLevelItem(0)->text(1), QStringLiteral("115200 бод"));
     SaveShot(dialog, QStringLiteral("settform_network_found"));
     dialog.Button2->click();
     EXPECT_EQ(session.StructSett.PortSett.Name, address);

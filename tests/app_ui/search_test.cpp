@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <cerrno>
 #include <cstring>
@@ -79,10 +80,29 @@ TEST_F(SearchUiTest, FindSelectsTheFirstRegisterAndApplyStillConfirms)
     EXPECT_EQ(d->Button4->text(), QStringLiteral("Найти ККТ"));
     EXPECT_TRUE(d->ComboBox1->isEnabled());
     EXPECT_EQ(d->SearchPanel->Progress->value(), 100);
-    const QString found = d->SearchPanel->FoundLabel->text();
-    EXPECT_TRUE(found.contains(at19200.devicePath() + QStringLiteral(", 19200 бод"))) << found.toStdString();
-    EXPECT_TRUE(found.contains(at57600.devicePath() + QStringLiteral(", 57600 бод"))) << found.toStdString();
+    // The finds are a list to choose from: port, speed, serial number.
+    QTreeWidget* list = d->SearchPanel->FoundList;
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), at19200.devicePath());
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("19200 бод"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("20240001"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), at57600.devicePath());
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("57600 бод"));
     EXPECT_EQ(session.StructSett.PortSett.Name, QStringLiteral("ttyS1")) << "nothing applied before Применить";
+
+    // "Выбрать" takes the second one's port and speed; choosing a found port in the list brings its speed.
+    list->setCurrentItem(list->topLevelItem(1));
+    d->SearchPanel->btnChoose->click();
+    EXPECT_EQ(d->ComboBox1->currentText(), at57600.devicePath());
+    EXPECT_EQ(d->ComboBox2->currentText(), QStringLiteral("57600"));
+    d->ComboBox1->setCurrentIndex(d->ComboBox1->findText(at19200.devicePath()));
+    Q_EMIT d->ComboBox1->activated(d->ComboBox1->currentIndex());
+    EXPECT_EQ(d->ComboBox2->currentText(), QStringLiteral("19200"));
+    d->ComboBox1->setCurrentIndex(0);  // not found: the speed stays
+    Q_EMIT d->ComboBox1->activated(0);
+    EXPECT_EQ(d->ComboBox2->currentText(), QStringLiteral("19200"));
+    d->ComboBox1->setCurrentIndex(d->ComboBox1->findText(at19200.devicePath()));
 
     ASSERT_TRUE(d->Button2->isEnabled());
     d->Button2->click();

@@ -70,8 +70,12 @@ protected:
         ChooseAgentSign(grid(TableId::Agents), window.SetVaroFrame->AgentLocks(), 3, 1);
         window.GsmFrame->Grid().SetValue(gsm::IpRow, QStringLiteral("10.1.2.3"));
         window.GsmFrame->Grid().SetValue(gsm::DeviceRow, QStringLiteral("GSM"));
+        // The tables nobody filled are named first; the answer "Да" writes them empty as well.
         window.WriteAllItem->trigger();
-        ASSERT_TRUE(messages.empty()) << texts().join('|').toStdString();
+        ASSERT_EQ(messages.size(), 1u) << texts().join('|').toStdString();
+        EXPECT_TRUE(messages[0].second.contains(QStringLiteral("\"Секции\", \"Клише\", \"Предприятие\", \"Станция\".")))
+            << messages[0].second.toStdString();
+        messages.clear();
         for (int i = 0; i < kTableCount; ++i)
             CleanTable(TableId(i), grid(TableId(i)), window.SetVaroFrame->AgentLocks());
         for (int r = 1; r <= gsm::kRows; ++r)

@@ -5,6 +5,7 @@
 #include "files/workbook.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -115,4 +116,58 @@ TEST_F(FleetTest, APortNamedTwiceOrOneBookForAllIsRefusedBeforeAnythingIsSent)
     const CliRun status = RunOnAll({&m_sim, &m_second}, {"status"});
     EXPECT_EQ(status.status, 0) << status.err.toStdString();
     EXPECT_TRUE(LineOf(status, m_second).contains("успешно: связь есть")) << status.out.toStdString();
+}
+
+TEST_F(FleetTest, AShopListNamesEachRegisterInTheTableAndItsBookAndTheJobsTakeTurns)
+{
+    const QString list = File("shop.txt", QStringLiteral("# магазин на Ленина\n"
+                                                         "%1  Магазин 12, касса 1   # у окна\n"
+                                                         "\n"
+                                                         "%2\tСклад: приёмка\n"
+                                                         "%3\n")
+                                              .arg(m_sim.devicePath(), m_second.devicePath(), m_third.devicePath())
+                                              .toUtf8());
+    const QStringList link{"--settings", File("ProgSett.ini", {}), "--ports", "@" + list, "--speed", "115200",
+                           "--timeout", "500", "--number", "1", "--no-history"};
+    // The real program: the table names each register, and a book per register takes its name.
+    QProcess cli;
+    cli.start(QStringLiteral(KKT_CLI_PATH), link + QStringList{"backup", Path("{name}.xlsx")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    EXPECT_EQ(cli.exitCode(), 0) << out.toStdString() << cli.readAllStandardError().toStdString();
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Порт") && lines[0].contains("Название")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("Магазин 12, касса 1") && lines[1].contains("20240001")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains("Склад: приёмка")) << lines[2].toStdString();
+    EXPECT_EQ(WorkbookSerial(Path("Магазин 12, касса 1.xlsx")), "20240001");
+    EXPECT_EQ(WorkbookSerial(Path("Склад- приёмка.xlsx")), "20240002");  // ":" is no file name's
+    EXPECT_EQ(WorkbookSerial(Path(QFileInfo(m_third.devicePath()).fileName() + ".xlsx")), "20240003");
+
+    // One at a time: while one register works, the others say they wait their turn.
+    const CliRun turns = RunTool(link + QStringList{"--jobs", "1", "status"}, true);
+    EXPECT_EQ(turns.status, 0) << turns.err.toStdString();
+    const QStringList blocks = turns.err.split(QStringLiteral("\x1b[3A"));
+    ASSERT_GT(blocks.size(), 3) << turns.err.toStdString();
+    EXPECT_TRUE(blocks[0].contains(QStringLiteral("Магазин 12, касса 1")));
+    EXPECT_EQ(blocks[0].count(QStringLiteral("ждёт очереди")), 2) << blocks[0].toStdString();
+    for (const QString& block : blocks) {
+        int working = 0;
+        for (const QString& line : block.split(u'\n', Qt::SkipEmptyParts))
+            working += line.contains(u'%') && !line.contains("готово") && !line.contains("ошибка") ? 1 : 0;
+        EXPECT_LE(working, 1) << block.toStdString();
+    }
+
+    // A file name two registers would share, and a malformed line, are refused before anything is sent.
+    const int before = m_sim.sim().requestCount();
+    const QString same = File("same.txt", QStringLiteral("%1 Касса\n%2 касса\n").arg(m_sim.devicePath(), m_second.devicePath()).toUtf8());
+    const CliRun twice = RunTool({"--settings", Path("ProgSett.ini"), "--ports", "@" + same, "--no-history", "backup", Path("{name}.xlsx")});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_TRUE(twice.err.contains("одну книгу")) << twice.err.toStdString();
+    const QString bad = File("bad.txt", QByteArray("rfc2217://10.8.0.12 Магазин\n"));
+    const CliRun refused = RunTool({"--ports", "@" + bad, "status"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains("bad.txt, строка 1")) << refused.err.toStdString();
+    EXPECT_EQ(RunTool({"--jobs", "0", "status"}).status, 2);
+    EXPECT_EQ(m_sim.sim().requestCount(), before);
 }

@@ -1,24 +1,64 @@
 #include "app/ui/searchpanel.h"
 
 #include "link/portnames.h"
+#include "link/registrationdata.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
-TKktSearchPanel::TKktSearchPanel(KktLink& link, QWidget* parent) : QFrame(parent), m_link(link)
+namespace {
+
+constexpr int kSerialRequestBytes = 11;
+constexpr int kSerialAnswerBytes = 603;
+
+// The registration-data exchange's line time at the speed the register answered at (the lowest
+// speed for a raw TCP port, whose speed is unknown), with the probe's margins.
+int SerialTimeOutMs(const QString& port, int32_t speed)
+{
+    const int32_t baud = speed > 0 ? speed : KktLineSpeeds().front();
+    const int64_t bits = int64_t(kSerialRequestBytes + kSerialAnswerBytes) * 10;
+    return int((bits * 1000 + baud - 1) / baud) + ProbeTimeOutMs(port, speed);
+}
+
+}  // namespace
+
+TKktSearchPanel::TKktSearchPanel(KktLink& link, QWidget* parent, bool offerChoice)
+    : QFrame(parent), m_link(link), m_offerChoice(offerChoice)
 {
     StatusLabel = new QLabel(this);
     Progress = new QProgressBar(this);
     Progress->setRange(0, 100);
-    FoundLabel = new QLabel(this);
-    FoundLabel->setTextFormat(Qt::PlainText);
+    FoundList = new QTreeWidget(this);
+    FoundList->setObjectName(QStringLiteral("FoundList"));
+    FoundList->setHeaderLabels({QStringLiteral("Найдено: порт"), QStringLiteral("Скорость"), QStringLiteral("Заводской номер")});
+    FoundList->setRootIsDecorated(false);
+    FoundList->setUniformRowHeights(true);
+    FoundList->header()->setStretchLastSection(true);
+    FoundList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    btnChoose = new QPushButton(QStringLiteral("Выбрать"), this);
+    btnChoose->setToolTip(QStringLiteral("Взять порт и скорость отмеченной ККТ"));
+    btnChoose->setEnabled(false);
+    connect(FoundList, &QTreeWidget::itemDoubleClicked, this, &TKktSearchPanel::ChooseCurrent);
+    connect(FoundList, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { btnChoose->setEnabled(item != nullptr); });
+    connect(btnChoose, &QPushButton::clicked, this, &TKktSearchPanel::ChooseCurrent);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(StatusLabel);
     box->addWidget(Progress);
-    box->addWidget(FoundLabel);
+    auto* found = new QHBoxLayout;
+    found->addWidget(FoundList, 1);
+    found->addWidget(btnChoose, 0, Qt::AlignBottom);
+    box->addLayout(found);
+    FoundList->hide();
+    btnChoose->hide();
     hide();
 }
 
@@ -27,12 +67,15 @@ TKktSearchPanel::~TKktSearchPanel() = default;
 void TKktSearchPanel::Start(const QStringList& ports, const QList<int32_t>& speeds, int32_t numKkt)
 {
     m_search = std::make_unique<KktSearch>(m_link, ports, speeds, numKkt);
+    m_numKkt = numKkt;
+    m_found.clear();
     m_running = true;
     m_stopAsked = false;
-    m_foundShown = 0;
     Progress->setValue(0);
-    FoundLabel->clear();
-    FoundLabel->hide();
+    FoundList->clear();
+    FoundList->hide();
+    btnChoose->hide();
+    btnChoose->setEnabled(false);
     show();
     ShowNext();
     QTimer::singleShot(0, this, &TKktSearchPanel::Step);
@@ -46,6 +89,14 @@ void TKktSearchPanel::Stop()
     m_search->Stop();
 }
 
+std::optional<int32_t> TKktSearchPanel::FoundSpeed(const QString& port) const
+{
+    for (const TFound& f : m_found)
+        if (f.report.port == port)
+            return f.report.speed;
+    return std::nullopt;
+}
+
 void TKktSearchPanel::Step()
 {
     if (!m_running)
@@ -55,12 +106,10 @@ void TKktSearchPanel::Step()
         return;
     }
     Progress->setValue(m_search->percent());
-    const int before = m_foundShown;
-    ShowFound();
-    if (before == 0 && m_foundShown > 0) {
-        const KktPortReport first = m_search->found().first();
-        Q_EMIT FirstFound(first.port, first.speed);
-    }
+    const bool first = m_found.isEmpty();
+    TakeFound();
+    if (first && !m_found.isEmpty())
+        Q_EMIT FirstFound(m_found.first().report.port, m_found.first().report.speed);
     if (m_search->finished()) {
         Finish();
         return;
@@ -76,20 +125,53 @@ void TKktSearchPanel::ShowNext()
         QStringLiteral("Поиск: %1, %2...").arg(m_search->nextPort(), ProbeSpeedText(m_search->nextSpeed())));
 }
 
-void TKktSearchPanel::ShowFound()
+void TKktSearchPanel::TakeFound()
 {
     const QList<KktPortReport> found = m_search->found();
-    if (found.size() == m_foundShown)
-        return;
-    m_foundShown = int(found.size());
-    QStringList lines{QStringLiteral("Найдено:")};
-    for (const KktPortReport& hit : found) {
+    for (qsizetype i = m_found.size(); i < found.size(); ++i) {
+        const KktPortReport& hit = found[i];
+        StatusLabel->setText(QStringLiteral("Запрос заводского номера: %1...").arg(hit.port));
+        KktLinkArgs args;
+        args.port = hit.port;
+        args.speed = hit.speed > 0 ? hit.speed : KktLineSpeeds().front();
+        args.timeOut = SerialTimeOutMs(hit.port, hit.speed);
+        args.numKkt = m_numKkt;
+        RegistrationData data;
+        const bool answered = m_link.KktRegData(args, data) == KKT_OK;
+        m_found.append({hit, answered ? QString::number(data.SerialNumber) : QString()});
+
+        auto* item = new QTreeWidgetItem(FoundList, {hit.port, ProbeSpeedText(hit.speed),
+                                                     answered ? m_found.last().serial : QStringLiteral("-")});
         const QString about = PortDescription(hit.port);
-        lines << QStringLiteral("  %1, %2%3").arg(hit.port, ProbeSpeedText(hit.speed),
-                                                   about.isEmpty() ? QString() : QStringLiteral(" - ") + about);
+        if (!about.isEmpty())
+            item->setToolTip(0, about);
+        item->setData(0, Qt::UserRole, hit.speed);
+        if (FoundList->topLevelItemCount() == 1)
+            FoundList->setCurrentItem(item);
     }
-    FoundLabel->setText(lines.join(QLatin1Char('\n')));
-    FoundLabel->show();
+    if (m_offerChoice && !m_found.isEmpty() && FoundList->isHidden()) {
+        FoundList->show();
+        btnChoose->show();
+    }
+    if (m_offerChoice && !m_found.isEmpty()) {
+        // Every column whole, and as many rows as were found (up to six) without a scroll bar.
+        const int rows = qMin(FoundList->topLevelItemCount(), 6);
+        const int row = FoundList->visualItemRect(FoundList->topLevelItem(0)).height();
+        const int frame = 2 * FoundList->frameWidth();
+        FoundList->setFixedHeight(FoundList->header()->sizeHint().height() + rows * qMax(row, fontMetrics().height() + 4) + frame);
+        int width = 0;
+        for (int c = 0; c < FoundList->columnCount(); ++c)
+            width += qMax(static_cast<QAbstractItemView*>(FoundList)->sizeHintForColumn(c), FoundList->header()->sectionSizeHint(c));
+        FoundList->setMinimumWidth(width + frame + FoundList->verticalScrollBar()->sizeHint().width());
+    }
+}
+
+void TKktSearchPanel::ChooseCurrent()
+{
+    if (m_running || !FoundList->currentItem())
+        return;
+    QTreeWidgetItem* item = FoundList->currentItem();
+    Q_EMIT Chosen(item->text(0), item->data(0, Qt::UserRole).toInt());
 }
 
 void TKktSearchPanel::Finish()
@@ -98,7 +180,7 @@ void TKktSearchPanel::Finish()
     const bool stopped = m_search->stopped();
     if (!stopped)
         Progress->setValue(100);
-    const int found = int(m_search->found().size());
+    const int found = int(m_found.size());
     if (stopped)
         StatusLabel->setText(QStringLiteral("Поиск остановлен."));
     else if (found == 0)

@@ -124,6 +124,7 @@ TFormSett::TFormSett(KktSession& session, const QStringList& ports, QWidget* par
     connect(btnNetPort, &QPushButton::clicked, this, &TFormSett::NetPortClick);
     connect(SearchPanel, &TKktSearchPanel::FirstFound, this, &TFormSett::SearchFirstFound);
     connect(SearchPanel, &TKktSearchPanel::Finished, this, &TFormSett::SearchFinished);
+    connect(SearchPanel, &TKktSearchPanel::Chosen, this, &TFormSett::SearchChosen);
     // The device behind the chosen port, as far as the system knows it.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
         ComboBox1->setToolTip(index >= 0 ? ComboBox1->itemData(index, Qt::ToolTipRole).toString() : QString());
@@ -198,6 +199,18 @@ void TFormSett::NetPortClick()
 void TFormSett::ComboBox1Change()
 {
     Button2->setEnabled(true);
+    // A port where the last search found the register comes with the speed it answered at (over raw
+    // TCP the device server's, which the speed field does not hold).
+    if (const std::optional<int32_t> speed = SearchPanel->FoundSpeed(ComboBox1->currentText()); speed && *speed > 0)
+        ComboBox2->setCurrentIndex(SettSpeeds().indexOf(QString::number(*speed)));
+}
+
+void TFormSett::SearchChosen(const QString& port, int32_t speed)
+{
+    ComboBox1->setCurrentIndex(m_ports.indexOf(port));
+    if (speed > 0)
+        ComboBox2->setCurrentIndex(SettSpeeds().indexOf(QString::number(speed)));
+    ComboBox1Change();
 }
 
 void TFormSett::ComboBox2Change()

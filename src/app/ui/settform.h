@@ -58,6 +58,8 @@ private:
     bool Edit1KeyPress(QKeyEvent* event);
     void SearchFirstFound(const QString& port, int32_t speed);
     void SearchFinished(bool stopped);
+    // A register chosen from the search's finds: its port and speed in the fields.
+    void SearchChosen(const QString& port, int32_t speed);
     void SetSearching(bool searching);
     void FillPorts();
 

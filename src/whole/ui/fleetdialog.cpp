@@ -10,11 +10,15 @@
 #include "link/kktsearch.h"
 #include "link/netaddress.h"
 #include "whole/fleetjobs.h"
+#include "whole/fleetlist.h"
 #include "whole/fleetsearch.h"
+#include "whole/heldparts.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,8 +31,6 @@
 #include <thread>
 
 namespace {
-
-enum Column { kTick, kPort, kSpeed, kSerial, kProgress, kResult, kColumns };
 
 // One register's frames for the window's log, each named by its port; handed over to the window's
 // thread, since the register's own thread writes them.
@@ -52,31 +54,40 @@ private:
 
 }  // namespace
 
-TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, std::function<QStringList()> listPorts,
-                           QWidget* parent)
-    : QDialog(parent), m_session(session), m_reg(reg), m_listPorts(std::move(listPorts))
+TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, const TRegisterParts& held,
+                           std::function<QStringList()> listPorts, TFleetMemory* memory, QWidget* parent)
+    : QDialog(parent), m_session(session), m_reg(reg), m_held(held), m_listPorts(std::move(listPorts)), m_memory(memory)
 {
     setWindowTitle(QStringLiteral("Запись на несколько ККТ"));
-    resize(820, 520);
+    resize(900, 640);
 
     lstRegisters = new QTableWidget(0, kColumns, this);
     lstRegisters->setObjectName(QStringLiteral("lstRegisters"));
-    lstRegisters->setHorizontalHeaderLabels({QString(), QStringLiteral("Порт"), QStringLiteral("Скорость"),
-                                             QStringLiteral("Заводской номер"), QStringLiteral("Выполнено"),
-                                             QStringLiteral("Результат")});
+    lstRegisters->setHorizontalHeaderLabels({QString(), QStringLiteral("Порт"), QStringLiteral("Название"),
+                                             QStringLiteral("Скорость"), QStringLiteral("Заводской номер"),
+                                             QStringLiteral("Выполнено"), QStringLiteral("Результат")});
     lstRegisters->verticalHeader()->hide();
+    lstRegisters->verticalHeader()->setDefaultSectionSize(lstRegisters->fontMetrics().height() + 8);
     lstRegisters->setSelectionMode(QAbstractItemView::NoSelection);
     lstRegisters->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstRegisters->setWordWrap(false);
     lstRegisters->horizontalHeader()->setStretchLastSection(true);
     lstRegisters->setColumnWidth(kTick, 28);
-    lstRegisters->setColumnWidth(kPort, 150);
-    lstRegisters->setColumnWidth(kSpeed, 80);
-    lstRegisters->setColumnWidth(kSerial, 130);
-    lstRegisters->setColumnWidth(kProgress, 150);
+    lstRegisters->setColumnWidth(kPort, 190);
+    lstRegisters->setColumnWidth(kName, 150);
+    lstRegisters->setColumnWidth(kSpeed, 70);
+    lstRegisters->setColumnWidth(kSerial, 120);
+    lstRegisters->setColumnWidth(kProgress, 110);
+    // Eight registers in sight whatever the search and the missed ports below take.
+    lstRegisters->setMinimumHeight(lstRegisters->horizontalHeader()->sizeHint().height() +
+                                   8 * lstRegisters->verticalHeader()->defaultSectionSize() + 2 * lstRegisters->frameWidth());
 
     btnFind = new QPushButton(QStringLiteral("Найти ККТ"), this);
-    SearchPanel = new TKktSearchPanel(session.Link, this);
+    btnList = new QPushButton(QStringLiteral("Список…"), this);
+    btnList->setToolTip(QStringLiteral("Добавить ККТ из файла-списка: в строке порт, затем название (\"#\" - комментарий)"));
+    SearchPanel = new TKktSearchPanel(session.Link, this, false);
     connect(btnFind, &QPushButton::clicked, this, &TFleetDialog::FindClick);
+    connect(btnList, &QPushButton::clicked, this, &TFleetDialog::ListClick);
     connect(SearchPanel, &TKktSearchPanel::Finished, this, &TFleetDialog::SearchFinished);
     lblMissed = new QLabel(this);
     lblMissed->setTextFormat(Qt::PlainText);
@@ -84,10 +95,22 @@ TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, std::fu
     lblMissed->hide();
 
     auto* source = new QGroupBox(QStringLiteral("Что записать"), this);
-    rbAll = new QRadioButton(QStringLiteral("Все таблицы и параметры GSM из окна"), source);
+    const TRegisterParts missing = OtherParts(m_held);
+    rbAll = new QRadioButton(missing.Empty() || m_held.Empty() ? QStringLiteral("Все таблицы и параметры GSM из окна")
+                                             : QStringLiteral("Все таблицы из окна, которые в нём есть: %1").arg(PartNames(m_held)),
+                             source);
+    rbAll->setEnabled(!m_held.Empty());
+    lblLeftOut = new QLabel(source);
+    lblLeftOut->setWordWrap(true);
+    lblLeftOut->setText(m_held.Empty()
+                            ? QStringLiteral("В окне нет таблиц: их не читали из ККТ и не загружали из файла.")
+                            : QStringLiteral("Не записываются (окно их не получало ни из ККТ, ни из файла): %1.").arg(PartNames(missing)));
+    lblLeftOut->setVisible(!missing.Empty());
     rbChanged = new QRadioButton(QStringLiteral("Только изменённые записи"), source);
     rbBook = new QRadioButton(QStringLiteral("Книгу:"), source);
-    rbAll->setChecked(true);
+    // Nothing is chosen unless the window has marked rows: a click on "Записать" never means "everything".
+    if (!MarkedParts(m_reg).isEmpty())
+        rbChanged->setChecked(true);
     edtBook = new QLineEdit(source);
     btnBook = new QPushButton(QStringLiteral("Выбрать…"), source);
     connect(btnBook, &QPushButton::clicked, this, &TFleetDialog::ChooseBook);
@@ -97,6 +120,7 @@ TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, std::fu
     bookRow->addWidget(btnBook);
     auto* sourceBox = new QVBoxLayout(source);
     sourceBox->addWidget(rbAll);
+    sourceBox->addWidget(lblLeftOut);
     sourceBox->addWidget(rbChanged);
     sourceBox->addLayout(bookRow);
     auto* note = new QLabel(QStringLiteral("Регистрация не выполняется. Таблицы окна не меняются."), source);
@@ -114,6 +138,7 @@ TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, std::fu
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("ККТ магазина (отметьте, на какие записать):"), this), 1);
+    top->addWidget(btnList);
     top->addWidget(btnFind);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblSummary, 1);
@@ -127,34 +152,119 @@ TFleetDialog::TFleetDialog(KktSession& session, const TKktRegister& reg, std::fu
     layout->addWidget(lblMissed);
     layout->addWidget(source);
     layout->addLayout(buttons);
+
+    if (m_memory) {
+        for (const TFleetMemory::TRow& row : m_memory->rows) {
+            AddRegister(row.link, row.serial, row.name);
+            lstRegisters->item(lstRegisters->rowCount() - 1, kTick)->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
+        }
+        edtBook->setText(m_memory->book);
+    }
 }
 
-TFleetDialog::~TFleetDialog() = default;
-
-void TFleetDialog::AddRegister(const KktLinkArgs& link, const QString& serial)
+TFleetDialog::~TFleetDialog()
 {
+    Remember();
+}
+
+void TFleetDialog::Remember()
+{
+    if (!m_memory)
+        return;
+    m_memory->rows.clear();
+    for (int r = 0; r < lstRegisters->rowCount(); ++r) {
+        TFleetMemory::TRow row;
+        row.link = m_session.LinkArgs();
+        row.link.port = lstRegisters->item(r, kPort)->text();
+        row.link.speed = lstRegisters->item(r, kSpeed)->data(Qt::UserRole).toInt();
+        row.name = lstRegisters->item(r, kName)->text();
+        row.serial = lstRegisters->item(r, kSerial)->data(Qt::UserRole).toString();
+        row.ticked = lstRegisters->item(r, kTick)->checkState() == Qt::Checked;
+        m_memory->rows << row;
+    }
+    m_memory->book = edtBook->text();
+}
+
+void TFleetDialog::AddRegister(const KktLinkArgs& link, const QString& serial, const QString& name)
+{
+    // Found or listed again: the new row takes the old one's place, its tick and its name.
+    bool ticked = true;
+    QString keptName = name;
+    int at = lstRegisters->rowCount();
     for (int r = 0; r < lstRegisters->rowCount(); ++r)
-        if (lstRegisters->item(r, kPort)->text() == link.port)
-            lstRegisters->removeRow(r--);
-    const int row = lstRegisters->rowCount();
+        if (lstRegisters->item(r, kPort)->text() == link.port) {
+            ticked = lstRegisters->item(r, kTick)->checkState() == Qt::Checked;
+            if (keptName.isEmpty())
+                keptName = lstRegisters->item(r, kName)->text();
+            at = r;
+            lstRegisters->removeRow(r);
+            break;
+        }
+    // One register reached by two ports (a local line and a network address): ticked once.
+    QString sameAs;
+    for (int r = 0; r < lstRegisters->rowCount() && !serial.isEmpty(); ++r)
+        if (lstRegisters->item(r, kSerial)->data(Qt::UserRole).toString() == serial) {
+            sameAs = lstRegisters->item(r, kPort)->text();
+            break;
+        }
+    const int row = at;
     lstRegisters->insertRow(row);
     auto* tick = new QTableWidgetItem;
     tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    tick->setCheckState(Qt::Checked);
+    tick->setCheckState(ticked && sameAs.isEmpty() ? Qt::Checked : Qt::Unchecked);
     lstRegisters->setItem(row, kTick, tick);
-    lstRegisters->setItem(row, kPort, new QTableWidgetItem(link.port));
+    auto* port = new QTableWidgetItem(link.port);
+    port->setToolTip(link.port);
+    lstRegisters->setItem(row, kPort, port);
+    auto* named = new QTableWidgetItem(keptName);
+    named->setToolTip(keptName);
+    lstRegisters->setItem(row, kName, named);
     // A register behind a raw TCP port runs at its device server's speed, which the link does not set.
     const bool serverSpeed = IsRawTcpPortName(link.port);
     auto* speed = new QTableWidgetItem(serverSpeed ? QStringLiteral("сервер") : QString::number(link.speed));
     speed->setData(Qt::UserRole, link.speed);
     speed->setToolTip(ProbeSpeedText(serverSpeed ? 0 : link.speed));
     lstRegisters->setItem(row, kSpeed, speed);
-    lstRegisters->setItem(row, kSerial, new QTableWidgetItem(serial.isEmpty() ? QStringLiteral("-") : serial));
+    auto* number = new QTableWidgetItem(serial.isEmpty() ? QStringLiteral("-") : serial);
+    number->setData(Qt::UserRole, serial);
+    lstRegisters->setItem(row, kSerial, number);
     auto* bar = new QProgressBar(lstRegisters);
     bar->setRange(0, 100);
     bar->setValue(0);
     lstRegisters->setCellWidget(row, kProgress, bar);
-    lstRegisters->setItem(row, kResult, new QTableWidgetItem);
+    auto* result = new QTableWidgetItem(sameAs.isEmpty() ? QString() : QStringLiteral("та же ККТ, что на порту %1").arg(sameAs));
+    result->setForeground(QColor(96, 96, 96));
+    lstRegisters->setItem(row, kResult, result);
+    // Whole addresses and names: the columns grow to the longest (a name up to a sensible width).
+    const QFontMetrics metrics(lstRegisters->font());
+    constexpr int kCellMargin = 16;
+    lstRegisters->setColumnWidth(kPort, qMax(lstRegisters->columnWidth(kPort), metrics.horizontalAdvance(link.port) + kCellMargin));
+    lstRegisters->setColumnWidth(
+        kName, qMax(lstRegisters->columnWidth(kName), qMin(metrics.horizontalAdvance(keptName) + kCellMargin, 280)));
+}
+
+bool TFleetDialog::LoadList(const QString& fileName)
+{
+    QList<TListedPort> listed;
+    QString error;
+    if (!ReadFleetList(QLatin1Char('@') + fileName, listed, error)) {
+        ShowMessage(this, MsgKind::Error, QStringLiteral("Внимание!\r\nСписок ККТ не загружен:\r\n%1").arg(error));
+        return false;
+    }
+    for (const TListedPort& entry : listed) {
+        KktLinkArgs link = m_session.LinkArgs();
+        link.port = entry.port;
+        AddRegister(link, QString(), entry.name);
+    }
+    return true;
+}
+
+void TFleetDialog::ListClick()
+{
+    const QString name = ChooseFileName(this, FileDialogMode::Open,
+                                        QStringLiteral("Список ККТ (*.txt *.list);;Все файлы (*)"), QStringLiteral("txt"));
+    if (!name.isEmpty())
+        LoadList(name);
 }
 
 void TFleetDialog::FindClick()
@@ -165,6 +275,7 @@ void TFleetDialog::FindClick()
     }
     btnFind->setText(QStringLiteral("Остановить поиск"));
     btnWrite->setEnabled(false);
+    btnList->setEnabled(false);
     lblMissed->hide();
     SearchPanel->Start(m_listPorts(), KktLineSpeeds(), m_session.StructSett.NumKKT);
 }
@@ -172,14 +283,15 @@ void TFleetDialog::FindClick()
 void TFleetDialog::SearchFinished()
 {
     btnFind->setText(QStringLiteral("Найти ККТ"));
-    for (const KktPortReport& found : SearchPanel->Search()->found()) {
+    for (const TKktSearchPanel::TFound& found : SearchPanel->Found()) {
         KktLinkArgs link = m_session.LinkArgs();
-        link.port = found.port;
-        if (found.speed > 0)  // over raw TCP the server's; the settings' speed stands in, never sent
-            link.speed = found.speed;
-        AddRegister(link, ReadSerial(m_session.Link, link));
+        link.port = found.report.port;
+        if (found.report.speed > 0)  // over raw TCP the server's; the settings' speed stands in, never sent
+            link.speed = found.report.speed;
+        AddRegister(link, found.serial);
     }
     btnWrite->setEnabled(true);
+    btnList->setEnabled(true);
     const QStringList missed = SearchMisses(SearchPanel->Search()->reports());
     lblMissed->setText(QStringLiteral("Не ответили:\n  ") + missed.join(QStringLiteral("\n  ")));
     lblMissed->setVisible(!missed.isEmpty());
@@ -196,17 +308,39 @@ void TFleetDialog::ChooseBook()
     rbBook->setChecked(true);
 }
 
-TFleetJob TFleetDialog::PrepareJob()
+namespace {
+
+// "  \"Товары\" - записей: 6000" for every part of `parts` over its whole range.
+QStringList WholeParts(const TRegisterParts& parts)
+{
+    QStringList what;
+    for (int i = 0; i < kPartCount; ++i)
+        if (parts.Has(TableId(i)))
+            what << QStringLiteral("  \"%1\" - записей: %2").arg(TableDef(TableId(i)).caption).arg(TableDef(TableId(i)).size);
+    return what;
+}
+
+}  // namespace
+
+TFleetDialog::TPlan TFleetDialog::PrepareJob()
 {
     if (rbAll->isChecked())
-        return WriteAllJob(m_reg, TRegisterParts::All(), QString(), WindowHistoryPlace(), history_kind::Write);
+        return {WriteAllJob(m_reg, m_held, QString(), WindowHistoryPlace(), history_kind::Write), WholeParts(m_held)};
     if (rbChanged->isChecked()) {
         const QList<TUnsentPart> parts = MarkedParts(m_reg);
         if (parts.isEmpty()) {
             ShowMessage(this, MsgKind::Information, QStringLiteral("Внимание!\r\nНет изменённых записей. Ничего не записано."));
             return {};
         }
-        return WriteRowsJob(m_reg, parts, WindowHistoryPlace(), history_kind::WriteChanged);
+        QStringList what;
+        for (const TUnsentPart& part : parts)
+            what << QStringLiteral("  \"%1\" - записей: %2").arg(part.Caption()).arg(part.rows.size());
+        return {WriteRowsJob(m_reg, parts, WindowHistoryPlace(), history_kind::WriteChanged), what};
+    }
+    if (!rbBook->isChecked()) {
+        ShowMessage(this, MsgKind::Information,
+                    QStringLiteral("Внимание!\r\nВыберите, что записать: таблицы из окна, изменённые записи или книгу."));
+        return {};
     }
     // The whole book is checked before the first exchange: no register gets half of it.
     const QString file = edtBook->text();
@@ -217,27 +351,52 @@ TFleetJob TFleetDialog::PrepareJob()
         ShowMessage(this, MsgKind::Error, QStringLiteral("Внимание!\r\nКнига \"%1\" не записана:\r\n%2").arg(file, problem));
         return {};
     }
-    return WriteAllJob(m_book, load.parts, WorkbookSerial(file), WindowHistoryPlace(), history_kind::Restore);
+    return {WriteAllJob(m_book, load.parts, WorkbookSerial(file), WindowHistoryPlace(), history_kind::Restore),
+            WholeParts(load.parts)};
+}
+
+bool TFleetDialog::Confirm(const TPlan& plan, const QList<int>& rows)
+{
+    QStringList serials;
+    for (int row : rows) {
+        const QString serial = lstRegisters->item(row, kSerial)->data(Qt::UserRole).toString();
+        serials << (serial.isEmpty() ? QStringLiteral("номер не известен (%1)").arg(lstRegisters->item(row, kPort)->text())
+                                     : serial);
+    }
+    return ShowMessage(this, MsgKind::Question,
+                       QStringLiteral("Внимание!\r\nБудет записано:\r\n%1\r\nв ККТ: %2 (заводские номера: %3).\r\nЗаписать?")
+                           .arg(plan.what.join(QStringLiteral("\r\n")))
+                           .arg(rows.size())
+                           .arg(serials.join(QStringLiteral(", "))));
 }
 
 bool TFleetDialog::Start()
 {
     if (m_running)
         return false;
-    QList<KktLinkArgs> links;
+    QList<TFleetRegister> registers;
     m_runRows.clear();
     QStringList ports;
+    QHash<QString, QString> serialPorts;
     for (int r = 0; r < lstRegisters->rowCount(); ++r) {
         if (lstRegisters->item(r, kTick)->checkState() != Qt::Checked)
             continue;
         KktLinkArgs link = m_session.LinkArgs();
         link.port = lstRegisters->item(r, kPort)->text();
         link.speed = lstRegisters->item(r, kSpeed)->data(Qt::UserRole).toInt();
-        links << link;
+        const QString serial = lstRegisters->item(r, kSerial)->data(Qt::UserRole).toString();
+        if (!serial.isEmpty() && serialPorts.contains(serial)) {
+            ShowMessage(this, MsgKind::Warning,
+                        QStringLiteral("Внимание!\r\nККТ %1 отмечена дважды: на портах %2 и %3. Оставьте отмеченным один.")
+                            .arg(serial, serialPorts.value(serial), link.port));
+            return false;
+        }
+        serialPorts.insert(serial, link.port);
+        registers.append({link, lstRegisters->item(r, kName)->text()});
         ports << link.port;
         m_runRows << r;
     }
-    if (links.isEmpty()) {
+    if (registers.isEmpty()) {
         ShowMessage(this, MsgKind::Information, QStringLiteral("Внимание!\r\nНе отмечено ни одной ККТ."));
         return false;
     }
@@ -245,18 +404,26 @@ bool TFleetDialog::Start()
         ShowMessage(this, MsgKind::Warning, QStringLiteral("Внимание!\r\nПорт %1 отмечен дважды.").arg(twice));
         return false;
     }
-    const TFleetJob job = PrepareJob();
-    if (!job)
+    const TPlan plan = PrepareJob();
+    if (!plan.job || !Confirm(plan, m_runRows))
         return false;
 
-    for (int row : m_runRows) {
+    for (int i = 0; i < m_runRows.size(); ++i) {
+        const int row = m_runRows[i];
         static_cast<QProgressBar*>(lstRegisters->cellWidget(row, kProgress))->setValue(0);
-        lstRegisters->item(row, kResult)->setText(QStringLiteral("выполняется"));
+        QTableWidgetItem* result = lstRegisters->item(row, kResult);
+        result->setText(i < kFleetJobs ? QStringLiteral("выполняется") : QStringLiteral("ждёт очереди"));
+        result->setForeground(palette().color(QPalette::Text));
     }
     std::vector<std::unique_ptr<TFleetFrameLog>> logs;
-    for (const KktLinkArgs& link : links)
-        logs.push_back(std::make_unique<TFleetFrameLog>(this, link.port, logFrame ? logFrame : [](const QString&, bool) {}));
+    for (const TFleetRegister& r : registers)
+        logs.push_back(std::make_unique<TFleetFrameLog>(this, r.link.port, logFrame ? logFrame : [](const QString&, bool) {}));
     TFleetHooks hooks;
+    hooks.started = [this](int i) {
+        QMetaObject::invokeMethod(
+            this, [this, i] { lstRegisters->item(m_runRows[i], kResult)->setText(QStringLiteral("выполняется")); },
+            Qt::QueuedConnection);
+    };
     hooks.progress = [this](int i, const TWholeProgress& p) {
         QMetaObject::invokeMethod(this, [this, i, p] { ShowProgress(m_runRows[i], p); }, Qt::QueuedConnection);
     };
@@ -271,7 +438,7 @@ bool TFleetDialog::Start()
     QEventLoop loop;
     QList<TFleetReport> reports;
     std::thread worker([&] {
-        reports = RunFleet(links, job, hooks);
+        reports = RunFleet(registers, plan.job, hooks);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
@@ -304,10 +471,13 @@ void TFleetDialog::ShowReport(int row, const TFleetReport& report)
 {
     if (report.ok)
         static_cast<QProgressBar*>(lstRegisters->cellWidget(row, kProgress))->setValue(100);
-    if (!report.serial.isEmpty())
-        lstRegisters->item(row, kSerial)->setText(report.sourceSerial.isEmpty() || report.sourceSerial == report.serial
-                                                      ? report.serial
-                                                      : QStringLiteral("%1 (копия с %2)").arg(report.serial, report.sourceSerial));
+    if (!report.serial.isEmpty()) {
+        QTableWidgetItem* serial = lstRegisters->item(row, kSerial);
+        serial->setData(Qt::UserRole, report.serial);
+        serial->setText(report.sourceSerial.isEmpty() || report.sourceSerial == report.serial
+                            ? report.serial
+                            : QStringLiteral("%1 (копия с %2)").arg(report.serial, report.sourceSerial));
+    }
     QTableWidgetItem* result = lstRegisters->item(row, kResult);
     result->setText(QStringLiteral("%1; записей: %2; %3").arg(report.ok ? report.result : QStringLiteral("ошибка: ") + report.result)
                         .arg(report.entries)
@@ -321,9 +491,13 @@ void TFleetDialog::SetBusy(bool busy)
     m_running = busy;
     btnWrite->setEnabled(!busy);
     btnFind->setEnabled(!busy);
+    btnList->setEnabled(!busy);
     btnClose->setEnabled(!busy);
     btnStop->setEnabled(busy);
-    lstRegisters->setEnabled(!busy);
+    // The list stays scrollable under a run (a chain's registers are more than a screen); only its
+    // ticks are locked.
+    for (int r = 0; r < lstRegisters->rowCount(); ++r)
+        lstRegisters->item(r, kTick)->setFlags(busy ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
 }
 
 void TFleetDialog::reject()

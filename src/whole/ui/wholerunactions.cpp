@@ -7,6 +7,7 @@
 #include "app/ui/uwait.h"
 #include "module/ui/gsmsettingframe.h"
 #include "tables/ui/setvaroframe.h"
+#include "whole/heldparts.h"
 #include "whole/wholerun.h"
 
 #include <QCoreApplication>
@@ -35,10 +36,34 @@ void TWholeRunActions::ReadAllClick()
 
 void TWholeRunActions::WriteAllClick()
 {
-    Run(false);
+    if (m_running || m_tables.Running())
+        return;
+    // Grids the window never got are empty, not the register's: they go only when the user says so.
+    TRegisterParts parts = TRegisterParts::All();
+    const TRegisterParts held = Held();
+    if (const TRegisterParts missing = OtherParts(held); !missing.Empty()) {
+        const MsgAnswer answer = AskYesNoCancel(m_window, UnheldPartsQuestion(missing));
+        if (answer == MsgAnswer::Cancel || (answer == MsgAnswer::No && held.Empty()))
+            return;
+        if (answer == MsgAnswer::No)
+            parts = held;
+    }
+    Run(false, parts);
 }
 
-void TWholeRunActions::Run(bool reading)
+void TWholeRunActions::TookParts(const TRegisterParts& parts)
+{
+    for (int i = 0; i < kPartCount; ++i)
+        if (parts.Has(TableId(i)))
+            m_loaded.Add(TableId(i));
+}
+
+TRegisterParts TWholeRunActions::Held() const
+{
+    return HeldParts(m_reg, m_loaded);
+}
+
+void TWholeRunActions::Run(bool reading, const TRegisterParts& parts)
 {
     if (!Start())
         return;
@@ -52,7 +77,7 @@ void TWholeRunActions::Run(bool reading)
     hooks.journal = journal.get();
     const TWholeResult result = reading
                                     ? ReadAll(m_session.Link, m_session.LinkArgs(), m_reg, &registration, hooks)
-                                    : WriteAll(m_session.Link, m_session.LinkArgs(), m_reg, hooks);
+                                    : WriteAll(m_session.Link, m_session.LinkArgs(), m_reg, hooks, parts);
     FinishSessionRun(journal, result.message);
     HideWait();
     if (reading) {

@@ -22,7 +22,13 @@ public:
                      TFrameGsmSetting& gsm);
 
     void ReadAllClick();
+    // Asks first when the window lacks some parts (never read, loaded or typed), naming them.
     void WriteAllClick();
+
+    // A file or a workbook filled these parts (even with empty tables): the window holds them.
+    void TookParts(const TRegisterParts& parts);
+    // The parts the window holds from a read, a write, a file or typing (see HeldParts).
+    TRegisterParts Held() const;
 
     // What the grids hold that the register does not (see UnsentParts).
     QList<TUnsentPart> Unsent() const;
@@ -38,7 +44,7 @@ public:
     std::function<void(bool enabled)> onBusy;
 
 private:
-    void Run(bool reading);
+    void Run(bool reading, const TRegisterParts& parts = TRegisterParts::All());
     // A run's start and end, the same for every run: the window locked meanwhile, the end told in the
     // status bar (`doneText` when the run went through) and, when it stopped short, in a message.
     bool Start();
@@ -51,5 +57,6 @@ private:
     TFrameSetVaro& m_tables;
     TFrameGsmSetting& m_gsm;
     std::optional<RegistrationData> m_registration;
+    TRegisterParts m_loaded;
     bool m_running = false;
 };
