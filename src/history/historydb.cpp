@@ -1,5 +1,7 @@
 #include "history/historydb.h"
 
+#include "history/historyfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,28 +37,12 @@ const char* const kSteps[THistoryDb::kLayout] = {
     "  SELECT r.serial, w.part, w.row, w.after FROM rows w JOIN runs r ON r.id = w.run"
     "  WHERE w.confirmed = 1 AND r.serial <> '' ORDER BY w.rowid;"
     "CREATE INDEX runs_serial ON runs(serial, id);",
+    // 3: a read's rows are not taken back by an undo; a run without a result is still running while
+    // its process lives; a run whose recording failed part-way says its rows are not all there.
+    "ALTER TABLE rows ADD COLUMN read INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE runs ADD COLUMN pid INTEGER;"
+    "ALTER TABLE runs ADD COLUMN incomplete INTEGER NOT NULL DEFAULT 0;",
 };
-
-// A new history holds the INN and registration data of the shops: its user's alone.
-bool CreatePrivateFile(const QString& fileName, QString& error)
-{
-    const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath())) {
-        error = QStringLiteral("не создать папку %1").arg(QDir::toNativeSeparators(info.absolutePath()));
-        return false;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        // Another register's thread (or program) made it a moment ago: that is the one to use.
-        if (QFileInfo::exists(fileName))
-            return true;
-        error = QStringLiteral("не создать файл %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
-        return false;
-    }
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
-}
 
 }  // namespace
 
@@ -88,14 +74,12 @@ bool THistoryDb::Exec(const char* sql, QString& error)
 bool THistoryDb::Open(const QString& fileName, QString& error, bool create)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
-    if (!QFileInfo::exists(fileName)) {
-        if (!create) {
-            error = QStringLiteral("нет файла истории %1").arg(shown);
-            return false;
-        }
-        if (!CreatePrivateFile(fileName, error))
-            return false;
+    if (!QFileInfo::exists(fileName) && !create) {
+        error = QStringLiteral("нет файла истории %1").arg(shown);
+        return false;
     }
+    if (!PrepareHistoryFile(fileName, error))
+        return false;
     if (sqlite3_open_v2(fileName.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         error = QStringLiteral("%1: %2").arg(shown, LastError());
@@ -109,7 +93,7 @@ bool THistoryDb::Open(const QString& fileName, QString& error, bool create)
     // WAL and NORMAL: a commit reaches the file before the next request is sent, so a run killed
     // mid-way keeps every row it recorded, at a fraction of a full sync's cost.
     const int layout = Layout(why);
-    if (layout < 0 || !RefuseNewer(layout, why) ||
+    if (layout < 0 || !RefuseForeign(layout, why) || !RefuseNewer(layout, why) ||
         !Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) ||
         (layout < kLayout && !Upgrade(why))) {
         error = QStringLiteral("%1: %2").arg(shown, why);
@@ -142,6 +126,27 @@ bool THistoryDb::RefuseNewer(int layout, QString& error) const
     return true;
 }
 
+bool THistoryDb::RefuseForeign(int layout, QString& error) const
+{
+    TStatement id(*this, "PRAGMA application_id");
+    TStatement tables(*this, "SELECT count(*) FROM sqlite_master");
+    if (!id.ok() || !id.Step() || !tables.ok() || !tables.Step()) {
+        error = LastError();
+        return false;
+    }
+    // Ours: our mark, or a first or second layout made before the mark (it has our runs table), or
+    // an empty file just made. Anything else is some other program's database, left untouched.
+    const qint64 mark = id.Int(0);
+    bool ours = mark == kApplicationId || (mark == 0 && layout == 0 && tables.Int(0) == 0);
+    if (!ours && mark == 0 && layout > 0) {
+        TStatement runs(*this, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='runs'");
+        ours = runs.ok() && runs.Step();
+    }
+    if (!ours)
+        error = QStringLiteral("это не файл истории kkt-config (другая база SQLite); файл не изменён, укажите другой: --history ФАЙЛ");
+    return ours;
+}
+
 bool THistoryDb::Upgrade(QString& error)
 {
     // One transaction from the file's layout to ours: another program opening it at the same time
@@ -153,7 +158,8 @@ bool THistoryDb::Upgrade(QString& error)
     bool ok = now >= 0 && RefuseNewer(now, error);
     for (int step = now; ok && step < kLayout; ++step)
         ok = Exec(kSteps[step], error);
-    const QByteArray set = "PRAGMA user_version=" + QByteArray::number(kLayout);
+    const QByteArray set = "PRAGMA user_version=" + QByteArray::number(kLayout) +
+                           "; PRAGMA application_id=" + QByteArray::number(kApplicationId);
     ok = ok && Exec(set.constData(), error) && Exec("COMMIT", error);
     if (!ok) {
         QString ignored;

@@ -11,10 +11,15 @@ struct sqlite3_stmt;
 // current layout; a layout newer than this program knows is refused and left as it is.
 class THistoryDb {
 public:
-    // The layout this program writes: 1 the runs and their rows, 2 what each register is known to hold.
-    static constexpr int kLayout = 2;
-    // How long a statement waits for another writer (a register's thread, the window, kkt-cli).
-    static constexpr int kBusyMs = 1000;
+    // The layout this program writes: 1 the runs and their rows, 2 what each register is known to
+    // hold, 3 rows a read brought told apart from rows sent, a run's process and its incomplete record.
+    static constexpr int kLayout = 3;
+    // What marks the file as this program's history (SQLite's application_id): "KKTH".
+    static constexpr int kApplicationId = 0x4B4B5448;
+    // How long a statement waits for other writers: 64 registers' threads, the window and a second
+    // kkt-cli each hold the file for well under a millisecond a commit (measured by kkt-bench
+    // history), so this is room for a disk that stalls, not for the queue.
+    static constexpr int kBusyMs = 5000;
 
     THistoryDb() = default;
     ~THistoryDb();
@@ -35,8 +40,9 @@ public:
 private:
     // The file's layout (its user_version); -1 with `error` when it cannot be read.
     int Layout(QString& error) const;
-    // False with `error` for a layout of a later program.
+    // False with `error` for a layout of a later program, or a file that is not a history of this one.
     bool RefuseNewer(int layout, QString& error) const;
+    bool RefuseForeign(int layout, QString& error) const;
     // From an older layout to ours.
     bool Upgrade(QString& error);
 
