@@ -14,6 +14,8 @@ const TOptionSpec kLimit{QStringLiteral("--limit")};
 const TOptionSpec kAsOf{QStringLiteral("--as-of")};
 const TOptionSpec kToSerial{QStringLiteral("--to-serial")};
 const TOptionSpec kDryRun{QStringLiteral("--dry-run"), false};
+const TOptionSpec kForce{QStringLiteral("--force"), false};
+const TOptionSpec kQuick{QStringLiteral("--quick"), false};
 constexpr int kDefaultLimit = 50;
 
 // The history named by --history (or the default one), which must exist: nothing is made by looking.
@@ -181,10 +183,41 @@ int CmdHistory(TCliContext& ctx, const QStringList& words)
     return ctx.UsageError(QStringLiteral("history: неизвестное действие \"%1\" (есть: show, export)").arg(action));
 }
 
+namespace {
+
+// Where each row of the plan stands: read from the register within `history`'s run, or with --quick
+// looked up in the history alone. False when that failed, with `exit` set.
+bool CheckRows(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args, const TUndoPlan& plan,
+               const QString& serial, TCliRun& history, TUndoCheck& check, int& exit)
+{
+    if (args.flags.contains(kQuick.name)) {
+        if (QString error; !CheckUndoInHistory(db, serial, plan, check, error)) {
+            exit = ctx.FileError(ctx.historyFile, error);
+            return false;
+        }
+        ctx.err << QStringLiteral("kkt-cli: сверено только с историей (--quick): изменения, сделанные не этой "
+                                  "программой, не видны")
+                << '\n';
+        ctx.err.flush();
+        return true;
+    }
+    TProgressBar bar(ctx.err, ctx.progressBar);
+    TWholeHooks hooks;
+    hooks.progress = [&bar](const TWholeProgress& p) { bar.Show(p.percent); };
+    const TWholeResult read = CheckUndo(ctx.session.Link, ctx.session.LinkArgs(), plan, check, history.With(hooks));
+    if (read.ok())
+        return true;
+    history.Finish(read.message);
+    exit = ctx.Fail(read.message);
+    return false;
+}
+
+}  // namespace
+
 int CmdUndo(TCliContext& ctx, const QStringList& words)
 {
     int exit = kExitOk;
-    const auto args = CommandArgs(ctx, QStringLiteral("undo"), words, {kToSerial, kDryRun}, 1, 1, exit);
+    const auto args = CommandArgs(ctx, QStringLiteral("undo"), words, {kToSerial, kDryRun, kForce, kQuick}, 1, 1, exit);
     if (!args)
         return exit;
     THistoryDb db;
@@ -203,10 +236,23 @@ int CmdUndo(TCliContext& ctx, const QStringList& words)
     const QString serial = AskSerial(ctx.session.Link, ctx.session.LinkArgs());
     if (const QString refusal = UndoRefusal(plan, serial, args->value(kToSerial.name)); !refusal.isEmpty())
         return ctx.Fail(refusal);
+    const bool force = args->flags.contains(kForce.name);
+    TUndoCheck check;
     if (args->flags.contains(kDryRun.name)) {
-        for (const QString& line : UndoLines(plan))
+        {
+            // Only a read: recorded as one, so what it found is known to the history too.
+            TCliRun history(ctx, history_kind::Read, serial);
+            if (!CheckRows(ctx, db, *args, plan, serial, history, check, exit))
+                return exit;
+            history.Finish({});
+        }
+        for (const QString& line : UndoLines(plan, check))
             ctx.out << line << '\n';
-        ctx.out << QStringLiteral("Будет записано записей: %1.").arg(plan.Rows()) << '\n';
+        const int changed = TUndoCheck::Rows(check.changed);
+        ctx.out << QStringLiteral("Будет записано записей: %1.").arg(TUndoCheck::Rows(check.untouched) + (force ? changed : 0))
+                << '\n';
+        if (changed > 0 && !force)
+            ctx.out << QStringLiteral("Изменены после прогона и не записываются без --force: %1.").arg(changed) << '\n';
         ctx.out.flush();
         return kExitOk;
     }
@@ -216,16 +262,32 @@ int CmdUndo(TCliContext& ctx, const QStringList& words)
     if (plan.parts.isEmpty())
         return ctx.Fail(QStringLiteral("прогон %1: ни одной записи, которую можно вернуть").arg(run));
     TWholeResult result;
+    QList<TUnsentPart> rows;
     {
         TCliRun history(ctx, history_kind::Undo(run), serial);
+        if (!CheckRows(ctx, db, *args, plan, serial, history, check, exit))
+            return exit;
+        for (const QString& line : ChangedSinceLines(plan, check))
+            ctx.err << (force ? QStringLiteral("kkt-cli: возвращается (--force): ") : QStringLiteral("kkt-cli: оставлена: "))
+                    << line << '\n';
+        ctx.err.flush();
+        rows = force ? AllUndoRows(check) : check.untouched;
+        if (rows.isEmpty()) {
+            const QString none = QStringLiteral("прогон %1: все его записи изменены после него; --force вернёт их").arg(run);
+            history.Finish(none);
+            return ctx.Fail(none);
+        }
         TProgressBar bar(ctx.err, ctx.progressBar);
         TWholeHooks hooks;
         hooks.progress = [&bar](const TWholeProgress& p) { bar.Show(p.percent); };
-        result = WriteUndo(ctx.session.Link, ctx.session.LinkArgs(), plan, history.With(hooks));
+        result = WriteUndo(ctx.session.Link, ctx.session.LinkArgs(), plan, rows, history.With(hooks));
         history.Finish(result.message);
     }
     if (!result.ok())
         return ctx.Fail(result.message);
-    ctx.Inform(QStringLiteral("Прогон %1 возвращён: записано записей %2.").arg(run).arg(result.entries));
+    QString done = QStringLiteral("Прогон %1 возвращён: записано записей %2.").arg(run).arg(result.entries);
+    if (const int left = force ? 0 : TUndoCheck::Rows(check.changed); left > 0)
+        done += QStringLiteral(" Оставлены изменённые после него: %1 (--force вернёт и их).").arg(left);
+    ctx.Inform(done);
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 #include "history/historyquery.h"
 
 #include "history/historyrow.h"
+#include "history/processruns.h"
 #include "history/historyrun.h"
 
 #include <QSet>
@@ -10,7 +11,7 @@ namespace {
 const char kRunColumns[] =
     "SELECT r.id, r.started, r.port, r.serial, r.kind, r.origin, r.result,"
     " (SELECT count(*) FROM rows w WHERE w.run = r.id),"
-    " (SELECT count(*) FROM rows w WHERE w.run = r.id AND w.confirmed = 1) FROM runs r ";
+    " (SELECT count(*) FROM rows w WHERE w.run = r.id AND w.confirmed = 1), r.pid, r.incomplete FROM runs r ";
 
 THistoryRunEntry RunFrom(const TStatement& q)
 {
@@ -25,6 +26,8 @@ THistoryRunEntry RunFrom(const TStatement& q)
     e.result = q.Text(6);
     e.rows = int(q.Int(7));
     e.confirmed = int(q.Int(8));
+    e.running = q.Text(6).isNull() && !q.IsNull(9) && ProcessRuns(q.Int(9));
+    e.incomplete = q.Int(10) != 0;
     return e;
 }
 
@@ -86,7 +89,7 @@ qint64 LastRunAsOf(const THistoryDb& db, const QString& serial, const QDateTime&
 
 bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, QString& error)
 {
-    TStatement q(db, "SELECT part, row, before, after, confirmed FROM rows WHERE run = ?1 ORDER BY rowid");
+    TStatement q(db, "SELECT part, row, before, after, confirmed, read FROM rows WHERE run = ?1 ORDER BY rowid");
     if (!q.ok()) {
         error = db.LastError();
         return false;
@@ -104,6 +107,7 @@ bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, Q
             c.before = RowValueCells(q.Text(2));
         c.after = RowValueCells(q.Text(3)).value_or(QStringList());
         c.confirmed = q.Int(4) != 0;
+        c.read = q.Int(5) != 0;
         rows << c;
     }
     if (failed)
@@ -113,9 +117,12 @@ bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, Q
 
 QString RunResultText(const THistoryRunEntry& run)
 {
-    if (run.result.isEmpty())
-        return QStringLiteral("прервано");
-    return QString(run.result).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    QString text = run.running            ? QStringLiteral("идёт")
+                   : run.result.isEmpty() ? QStringLiteral("прервано")
+                                          : QString(run.result).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+    if (run.incomplete)
+        text += QStringLiteral(" (история неполная: запись в неё прервалась)");
+    return text;
 }
 
 QString RunLine(const THistoryRunEntry& run)
@@ -136,7 +143,9 @@ QString RowChangeLine(const THistoryRowChange& change)
                        .arg(HistoryPartName(change.part))
                        .arg(change.row)
                        .arg(RowValueShown(change.before), RowValueShown(change.after));
-    if (!change.confirmed)
+    if (change.read)
+        line += QStringLiteral("  (прочитано из ККТ)");
+    else if (!change.confirmed)
         line += QStringLiteral("  (не подтверждено: могла и не записаться)");
     return line;
 }
@@ -199,6 +208,10 @@ bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error)
         return false;
     }
     plan.run = *entry;
+    if (entry->running) {
+        error = QStringLiteral("прогон %1 ещё идёт: вернуть его можно, когда он закончится").arg(run);
+        return false;
+    }
     if (IsRegistration(entry->kind)) {
         error = QStringLiteral("прогон %1 - %2: регистрация не отменяется").arg(run).arg(entry->kind);
         return false;
@@ -210,22 +223,28 @@ bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error)
         error = QStringLiteral("прогон %1 только читал из ККТ: возвращать нечего").arg(run);
         return false;
     }
-    std::array<QSet<int>, kPartCount> taken;
+    // The first write of a row in the run found what the run overwrote; its last one is what the
+    // run left there, and only a confirmed last write says the register holds it.
+    std::array<QSet<int>, kPartCount> taken, refused;
     for (const THistoryRowChange& c : rows) {
+        if (c.read || refused[size_t(c.part)].contains(c.row))
+            continue;
         const QString where = QStringLiteral("%1, строка %2").arg(HistoryPartName(c.part)).arg(c.row);
-        if (!c.confirmed) {
-            plan.unknown << where + QStringLiteral(": ККТ не подтвердила запись, что в ней - не известно");
+        QString why;
+        if (!c.confirmed)
+            why = QStringLiteral(": ККТ не подтвердила запись, что в ней - не известно");
+        else if (!c.before && !taken[size_t(c.part)].contains(c.row))
+            why = QStringLiteral(": что было до записи, не известно");
+        if (!why.isEmpty()) {
+            plan.unknown << where + why;
+            refused[size_t(c.part)].insert(c.row);
+            taken[size_t(c.part)].remove(c.row);
             continue;
         }
-        if (!c.before) {
-            plan.unknown << where + QStringLiteral(": что было до записи, не известно");
-            continue;
-        }
-        // The first write of a row in the run found what the run overwrote.
-        if (taken[size_t(c.part)].contains(c.row))
-            continue;
+        if (!taken[size_t(c.part)].contains(c.row))
+            PutRowCells(plan.values.Grid(c.part), c.row, *c.before);
         taken[size_t(c.part)].insert(c.row);
-        PutRowCells(plan.values.Grid(c.part), c.row, *c.before);
+        PutRowCells(plan.written.Grid(c.part), c.row, c.after);
     }
     for (int i = 0; i < kPartCount; ++i) {
         QList<int> list(taken[size_t(i)].begin(), taken[size_t(i)].end());
@@ -236,6 +255,34 @@ bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error)
     if (plan.parts.isEmpty() && plan.unknown.isEmpty()) {
         error = QStringLiteral("прогон %1 ничего не записал в ККТ: возвращать нечего").arg(run);
         return false;
+    }
+    return true;
+}
+
+bool KnownNow(const THistoryDb& db, const QString& serial, const TUndoPlan& plan, TKktRegister& now,
+              std::array<QSet<int>, kPartCount>& known, QString& error)
+{
+    TStatement q(db, "SELECT value FROM known WHERE serial=?1 AND part=?2 AND row=?3");
+    if (!q.ok()) {
+        error = db.LastError();
+        return false;
+    }
+    for (const auto& [part, rows] : plan.parts) {
+        for (int row : rows) {
+            q.Bind(1, serial).Bind(2, qint64(part)).Bind(3, qint64(row));
+            bool failed = false;
+            if (q.Step(&failed)) {
+                if (const std::optional<QStringList> cells = RowValueCells(q.Text(0))) {
+                    PutRowCells(now.Grid(part), row, *cells);
+                    known[size_t(part)].insert(row);
+                }
+            }
+            q.Reset();
+            if (failed) {
+                error = db.LastError();
+                return false;
+            }
+        }
     }
     return true;
 }

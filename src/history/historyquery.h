@@ -4,8 +4,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 // A run as the history lists it.
@@ -16,9 +18,11 @@ struct THistoryRunEntry {
     QString serial;
     QString kind;
     QString origin;
-    QString result;     // empty: the run was cut off (or still goes on)
+    QString result;     // empty: the run was cut off, or still goes on (`running`)
     int rows = 0;
     int confirmed = 0;
+    bool running = false;     // no result yet and its program still runs
+    bool incomplete = false;  // its recording failed part-way: rows may be missing
 };
 
 struct THistoryFilter {
@@ -43,11 +47,13 @@ struct THistoryRowChange {
     std::optional<QStringList> before;  // null: the history did not know it
     QStringList after;
     bool confirmed = false;
+    bool read = false;  // a read brought it; nothing was sent
 };
 
 bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, QString& error);
 
-// The run's result on one line; "прервано" for a run cut off.
+// The run's result on one line; "идёт" for a run still going, "прервано" for one cut off, and
+// "история неполная" added where its recording failed part-way.
 QString RunResultText(const THistoryRunEntry& run);
 
 // A run in one line: "12  2026-12-13 10:15:02  /dev/ttyS0  зав. № 123  запись (командная строка)
@@ -62,15 +68,22 @@ QString RowChangeLine(const THistoryRowChange& change);
 bool RegisterUpTo(const THistoryDb& db, const QString& serial, qint64 upTo, TKktRegister& reg,
                   TRegisterParts& parts, QStringList& partial, QString& error);
 
-// The rows that taking back a run writes: the before-values of its confirmed rows, in `values`.
+// The rows that taking back a run writes: the before-values of its confirmed rows, in `values`, and
+// what the run left in each of them, in `written`.
 struct TUndoPlan {
     THistoryRunEntry run;
     TKktRegister values;
+    TKktRegister written;
     QList<QPair<TableId, QList<int>>> parts;  // in the order of the parts, rows ascending
     QStringList unknown;  // rows that cannot be taken back, in words, with why
     int Rows() const;
 };
 
 // False with `error` when the run cannot be taken back at all (no such run, a registration, a run
-// that wrote nothing).
+// still going, a run that wrote nothing).
 bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error);
+
+// What the history last knew the register `serial` held of each row of the plan, in `now`; rows it
+// does not know are left out of `known`.
+bool KnownNow(const THistoryDb& db, const QString& serial, const TUndoPlan& plan, TKktRegister& now,
+              std::array<QSet<int>, kPartCount>& known, QString& error);

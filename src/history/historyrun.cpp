@@ -4,24 +4,26 @@
 #include "history/historyrow.h"
 #include "link/registrationdata.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 struct THistoryRun::Statements {
     explicit Statements(const THistoryDb& db)
         : known(db, "SELECT value FROM known WHERE serial=?1 AND part=?2 AND row=?3"),
-          insert(db, "INSERT INTO rows(run, part, row, before, after, confirmed) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
+          insert(db, "INSERT INTO rows(run, part, row, before, after, confirmed, read) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6)"),
           confirm(db, "UPDATE rows SET confirmed=1 WHERE rowid=?1"),
           setKnown(db, "INSERT OR REPLACE INTO known(serial, part, row, value) VALUES(?1, ?2, ?3, ?4)"),
+          forget(db, "DELETE FROM known WHERE serial=?1 AND part=?2 AND row=?3"),
           finish(db, "UPDATE runs SET result=?2 WHERE id=?1"), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
           rollback(db, "ROLLBACK")
     {
     }
     bool ok() const
     {
-        return known.ok() && insert.ok() && confirm.ok() && setKnown.ok() && finish.ok() && begin.ok() &&
-               commit.ok() && rollback.ok();
+        return known.ok() && insert.ok() && confirm.ok() && setKnown.ok() && forget.ok() && finish.ok() &&
+               begin.ok() && commit.ok() && rollback.ok();
     }
-    TStatement known, insert, confirm, setKnown, finish, begin, commit, rollback;
+    TStatement known, insert, confirm, setKnown, forget, finish, begin, commit, rollback;
 };
 
 THistoryRun::THistoryRun(const QString& fileName, const THistoryRunInfo& info, Problem problem)
@@ -33,13 +35,13 @@ THistoryRun::THistoryRun(const QString& fileName, const THistoryRunInfo& info, P
         return;
     }
     m_st = std::make_unique<Statements>(m_db);
-    TStatement start(m_db, "INSERT INTO runs(started, port, serial, kind, origin) VALUES(?1, ?2, ?3, ?4, ?5)");
+    TStatement start(m_db, "INSERT INTO runs(started, port, serial, kind, origin, pid) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     if (!m_st->ok() || !start.ok()) {
         Fail(m_db.LastError());
         return;
     }
     start.Bind(1, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)).Bind(2, info.port);
-    start.Bind(3, info.serial).Bind(4, info.kind).Bind(5, info.origin);
+    start.Bind(3, info.serial).Bind(4, info.kind).Bind(5, info.origin).Bind(6, QCoreApplication::applicationPid());
     if (!start.Run()) {
         Fail(m_db.LastError());
         return;
@@ -101,6 +103,12 @@ void THistoryRun::Name(const QString& serial)
 void THistoryRun::Fail(const QString& why)
 {
     m_st.reset();
+    // A run recorded so far whose rows stop here says so, if the file takes that much.
+    if (m_run > 0) {
+        TStatement mark(m_db, "UPDATE runs SET incomplete=1 WHERE id=?1");
+        if (mark.ok())
+            mark.Bind(1, m_run).Run();
+    }
     m_run = 0;
     if (!m_told && m_problem)
         m_problem(QStringLiteral("история не записана: ") + why);
@@ -110,17 +118,20 @@ void THistoryRun::Fail(const QString& why)
 template <typename Work>
 bool THistoryRun::Transaction(Work work)
 {
-    if (!m_st->begin.Run()) {
-        Fail(m_db.LastError());
-        return false;
-    }
-    if (!work() || !m_st->commit.Run()) {
-        const QString why = m_db.LastError();
+    // A file still busy after the wait is tried once more before the record gives up.
+    QString why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_st->begin.Run()) {
+            why = m_db.LastError();
+            continue;
+        }
+        if (work() && m_st->commit.Run())
+            return true;
+        why = m_db.LastError();
         m_st->rollback.Run();
-        Fail(why);
-        return false;
     }
-    return true;
+    Fail(why);
+    return false;
 }
 
 bool THistoryRun::Known(TableId part, int row, QString& value)
@@ -150,6 +161,11 @@ bool THistoryRun::SetKnown(TableId part, int row, const QString& value)
            m_st->setKnown.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(4, value).Run();
 }
 
+bool THistoryRun::Forget(TableId part, int row)
+{
+    return m_info.serial.isEmpty() || m_st->forget.Bind(1, m_info.serial).Bind(2, qint64(part)).Bind(3, qint64(row)).Run();
+}
+
 bool THistoryRun::WritePendingConfirmation()
 {
     if (!m_confirmPending)
@@ -168,7 +184,8 @@ void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
         if (!WritePendingConfirmation())
             return false;
         QString before;
-        if (!InsertRow(part, row, Known(part, row, before) ? &before : nullptr, value, false))
+        // Until the register confirms it, the row may hold either value: the history does not know it.
+        if (!InsertRow(part, row, Known(part, row, before) ? &before : nullptr, value, false) || !Forget(part, row))
             return false;
         m_sentRow = m_db.LastInsertId();
         m_sentPart = part;
@@ -209,23 +226,38 @@ void THistoryRun::Clearing(TableId part, const QStringList& empty)
         return;
     m_clearing = part;
     m_clearedValue = RowValueText(empty);
+    // Every row not known to be empty already: with what it held, or unknown where the history never
+    // saw it, so that an undo names what it cannot give back. Until the register confirms the clear,
+    // none of the part is known.
     TStatement rows(m_db,
-                    "INSERT INTO rows(run, part, row, before, after, confirmed)"
-                    " SELECT ?1, part, row, value, ?2, 0 FROM known WHERE serial=?3 AND part=?4 AND value<>?2"
-                    " ORDER BY row");
-    if (!rows.ok() || !rows.Bind(1, m_run).Bind(2, m_clearedValue).Bind(3, m_info.serial).Bind(4, qint64(part)).Run())
-        Fail(m_db.LastError());
+                    "WITH RECURSIVE n(row) AS (SELECT 1 UNION ALL SELECT row + 1 FROM n WHERE row < ?5)"
+                    " INSERT INTO rows(run, part, row, before, after, confirmed)"
+                    " SELECT ?1, ?4, n.row, k.value, ?2, 0 FROM n"
+                    " LEFT JOIN known k ON k.serial=?3 AND k.serial<>'' AND k.part=?4 AND k.row=n.row"
+                    " WHERE k.value IS NULL OR k.value<>?2 ORDER BY n.row");
+    TStatement forget(m_db, "DELETE FROM known WHERE serial=?1 AND part=?2");
+    Transaction([&] {
+        return rows.ok() && forget.ok() &&
+               rows.Bind(1, m_run).Bind(2, m_clearedValue).Bind(3, m_info.serial).Bind(4, qint64(part))
+                   .Bind(5, qint64(TableDef(part).size)).Run() &&
+               forget.Bind(1, m_info.serial).Bind(2, qint64(part)).Run();
+    });
 }
 
 void THistoryRun::Cleared()
 {
     if (!m_st || m_clearedValue.isEmpty())
         return;
+    // Confirmed: the history now knows every row of the part, all of them empty.
     TStatement confirm(m_db, "UPDATE rows SET confirmed=1 WHERE run=?1 AND part=?2");
-    TStatement known(m_db, "UPDATE known SET value=?3 WHERE serial=?1 AND part=?2");
+    TStatement known(m_db,
+                     "WITH RECURSIVE n(row) AS (SELECT 1 UNION ALL SELECT row + 1 FROM n WHERE row < ?4)"
+                     " INSERT OR REPLACE INTO known(serial, part, row, value) SELECT ?1, ?2, n.row, ?3 FROM n"
+                     " WHERE ?1 <> ''");
     Transaction([&] {
         return confirm.ok() && known.ok() && confirm.Bind(1, m_run).Bind(2, qint64(m_clearing)).Run() &&
-               known.Bind(1, m_info.serial).Bind(2, qint64(m_clearing)).Bind(3, m_clearedValue).Run();
+               known.Bind(1, m_info.serial).Bind(2, qint64(m_clearing)).Bind(3, m_clearedValue)
+                   .Bind(4, qint64(TableDef(m_clearing).size)).Run();
     });
     m_clearedValue.clear();
 }

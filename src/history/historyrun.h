@@ -64,6 +64,8 @@ private:
     bool InsertRow(TableId part, int row, const QString* before, const QString& after, bool confirmed);
     // What the register now holds of the row (nothing is kept without a serial number).
     bool SetKnown(TableId part, int row, const QString& value);
+    // The row's value is no longer known (a write not confirmed yet).
+    bool Forget(TableId part, int row);
     // Writes the confirmation held back by Confirmed(); part of the caller's transaction.
     bool WritePendingConfirmation();
     void Fail(const QString& why);

@@ -388,6 +388,13 @@ void TFormMain::HistoryClick()
     const QString serial = AskSerial(m_session.Link, m_session.LinkArgs());
     HideWait();
     THistoryDialog dialog(this, m_session, DefaultHistoryFile(), serial);
+    dialog.ShowPutBackIn(Register, [this](const TRegisterParts& parts) {
+        for (int i = 0; i < kTableCount; ++i)
+            if (parts.Has(TableId(i)))
+                SetVaroFrame->RefreshGrid(TableId(i));
+        if (parts.Has(TableId::Module))
+            GsmFrame->Grid().Refresh();
+    });
     dialog.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "appuitest.h"
 
 #include "app/session.h"
+#include "app/ui/messages.h"
 #include "history/historyfile.h"
 #include "history/historyrun.h"
 #include "simserver.h"
@@ -42,27 +43,43 @@ TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
         goods.SetCell(4, row, QStringLiteral("30.00"));
         goods.SetCell(5, row, QStringLiteral("1"));
     }
-    for (const QList<int>& rows : {QList<int>{1, 2}, QList<int>{2}}) {
+    for (const QList<int>& rows : {QList<int>{1, 2}, QList<int>{1, 2}}) {
         std::unique_ptr<TRunJournal> journal = session.StartRun(history_kind::Write);
         TRunHooks hooks;
         hooks.journal = journal.get();
+        hooks.entryDone = [&reg](int row) { reg.Known(TableId::Goods).Remember(reg.Grid(TableId::Goods), row); };
         ASSERT_TRUE(WriteTableRows(TableId::Goods, goods, rows, session.Link, session.LinkArgs(), hooks).ok());
         journal->Finish({});
+        goods.SetCell(4, 1, QStringLiteral("45.00"));
         goods.SetCell(4, 2, QStringLiteral("45.00"));
     }
     ASSERT_EQ(sim.sim().goods(2).price, "4500");
+    // Item 1 changed since, behind the program's back.
+    KktGoodsItem elsewhere = sim.sim().goods(1);
+    elsewhere.price = QStringLiteral("5000");
+    sim.sim().setGoods(1, elsewhere);
 
     THistoryDialog dialog(nullptr, session, file, QStringLiteral("20240001"));
+    dialog.ShowPutBackIn(reg, [&reg](const TRegisterParts& parts) {
+        for (int i = 0; i < kPartCount; ++i)
+            if (parts.Has(TableId(i)))
+                reg.Known(TableId(i)).UpdateAll(reg.Grid(TableId(i)));
+    });
+    QString question;
+    SetAnswerHandler([&question](const QString& text) {
+        question = text;
+        return MsgAnswer::No;  // only the rows that still hold what the run wrote
+    });
     dialog.show();
     ASSERT_EQ(dialog.Runs().size(), 2);
     auto* runs = dialog.findChild<QTableWidget*>(QStringLiteral("gridRuns"));
     auto* rows = dialog.findChild<QTableWidget*>(QStringLiteral("gridRows"));
     ASSERT_TRUE(runs && rows);
     EXPECT_EQ(runs->item(0, 4)->text(), history_kind::Write);
-    ASSERT_EQ(rows->rowCount(), 1);
-    EXPECT_TRUE(rows->item(0, 2)->text().contains("30.00")) << rows->item(0, 2)->text().toStdString();
-    EXPECT_TRUE(rows->item(0, 3)->text().contains("45.00")) << rows->item(0, 3)->text().toStdString();
-    EXPECT_EQ(rows->item(0, 4)->text(), QStringLiteral("да"));
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_TRUE(rows->item(1, 2)->text().contains("30.00")) << rows->item(1, 2)->text().toStdString();
+    EXPECT_TRUE(rows->item(1, 3)->text().contains("45.00")) << rows->item(1, 3)->text().toStdString();
+    EXPECT_EQ(rows->item(1, 4)->text(), QStringLiteral("да"));
     SaveShot(dialog, QStringLiteral("history-dialog"));
 
     QPushButton* undo = nullptr;
@@ -71,7 +88,14 @@ TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
             undo = b;
     ASSERT_TRUE(undo);
     undo->click();
+    SetAnswerHandler({});
+    // The question names the row changed since with what it holds now; only the other goes back.
+    EXPECT_TRUE(question.contains("Изменены после прогона") && question.contains("50,00")) << question.toStdString();
+    EXPECT_EQ(sim.sim().goods(1).price, "5000");
     EXPECT_EQ(sim.sim().goods(2).price, "3000");
+    // The window's grid shows what the register holds now, unmarked.
+    EXPECT_EQ(goods.Cell(4, 2), QStringLiteral("30.00"));
+    EXPECT_FALSE(reg.Known(TableId::Goods).IsMarked(2));
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(messages.back().second.startsWith("Прогон 2 возвращён.")) << messages.back().second.toStdString();
     // The undo is listed on top of the two writes.

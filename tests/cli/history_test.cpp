@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <algorithm>
 
@@ -87,7 +88,8 @@ TEST_F(HistoryCliTest, AChangedOnlyWriteOfTwentyPricesIsListedAndTakenBackByteFo
     run = RunH({"undo", write});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("--to-serial 20249999")) << run.err.toStdString();
-    EXPECT_EQ(RunH({"undo", write, "--to-serial", "20249999"}).status, 0);
+    // Named, it is taken; its rows hold the older prices already, so only --force writes them.
+    EXPECT_EQ(RunH({"undo", write, "--to-serial", "20249999", "--force"}).status, 0);
 }
 
 TEST_F(HistoryCliTest, TheRegisterAsItWasBetweenTwoWritesIsRestoredFromTheHistory)
@@ -287,4 +289,112 @@ TEST_F(HistoryCliTest, TheHistoryAsksOnceARunAndNothingOfARegisterThatFailedIt)
     ASSERT_EQ(RunH({"backup", Path("all.xlsx")}).status, 0);
     EXPECT_EQ(Letters(m_sim.sim()).count(u'g'), 1) << Letters(m_sim.sim()).left(8).toStdString();
     EXPECT_TRUE(RunH({"history", "--limit", "1"}).out.contains("зав. № 20240001"));
+}
+
+TEST_F(HistoryCliTest, UndoPutsBackOnlyRowsThatStillHoldWhatTheRunWroteUnlessForced)
+{
+    ASSERT_EQ(RunH({"write", "goods", "--range", "1-4", "--input", File("a.csv", GoodsCsv({}, 4))}).status, 0);
+    const SimMemory first = m_sim.sim().memory();
+    const QMap<int, QString> raised{{1, "2.00"}, {2, "2.00"}, {3, "2.00"}, {4, "2.00"}};
+    ASSERT_EQ(RunH({"write", "goods", "--range", "1-4", "--input", File("b.csv", GoodsCsv(raised, 4))}).status, 0);
+    const QString raise = NewestRun();
+    // Item 2 changed again by a later run of this program, item 3 by something else behind its back.
+    ASSERT_EQ(RunH({"write", "goods", "--range", "2-2", "--input", File("c.csv", GoodsCsv({{2, "7.00"}}, 4))}).status, 0);
+    KktGoodsItem elsewhere = m_sim.sim().goods(3);
+    elsewhere.price = "900";
+    m_sim.sim().setGoods(3, elsewhere);
+
+    // Against the history alone only the later run shows.
+    CliRun run = RunH({"undo", raise, "--dry-run", "--quick"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Будет записано записей: 3.")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("--quick")) << run.err.toStdString();
+
+    // Against the register: both, each with the three values; nothing is written by a dry run.
+    run = RunH({"undo", raise, "--dry-run"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 6) << run.out.toStdString();
+    // Now as the register gives it (a decimal comma), back as the history keeps it.
+    EXPECT_TRUE(lines[0].contains("1: Товар 1 |") && lines[0].contains("2,00") && lines[0].contains("→ Товар 1 |") &&
+                lines[0].contains("1.00"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].contains(" 2: изменена после прогона") && lines[2].contains("до прогона Товар 2 |  |  | 1.00") &&
+                lines[2].contains("прогон записал Товар 2 |  |  | 2.00") && lines[2].contains("сейчас Товар 2 |") &&
+                lines[2].contains("7,00"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(" 3: изменена после прогона") && lines[3].contains("9,00")) << lines[3].toStdString();
+    EXPECT_TRUE(run.out.contains("Будет записано записей: 2.")) << run.out.toStdString();
+    EXPECT_EQ(m_sim.sim().goods(1).price, "200");
+
+    run = RunH({"undo", raise});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().goods(1).price, "100");
+    EXPECT_EQ(m_sim.sim().goods(2).price, "700");
+    EXPECT_EQ(m_sim.sim().goods(3).price, "900");
+    EXPECT_EQ(m_sim.sim().goods(4).price, "100");
+    EXPECT_EQ(run.err.count("оставлена:"), 2) << run.err.toStdString();
+
+    // Said so, all of them go back; and that undo is taken back in turn, the same way.
+    run = RunH({"undo", raise, "--force"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().memory().goods, first.goods);
+    const QString forced = NewestRun();
+    run = RunH({"undo", forced});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().goods(2).price, "700");
+    EXPECT_EQ(m_sim.sim().goods(3).price, "900");
+}
+
+TEST_F(HistoryCliTest, ARowCutOffMidWriteIsUnknownAndNeverWrittenBackBlindly)
+{
+    // Paced at 9600 baud a goods item takes about 0.1 s: the second write is killed in the middle.
+    TestSim paced(9600);
+    ASSERT_TRUE(paced.started()) << paced.error().toStdString();
+    const QStringList link{"--settings", File("ProgSett.ini", {}), "--port", paced.portName(), "--speed", "9600",
+                           "--timeout", "1000", "--number", "1", "--history", History()};
+    constexpr int kItems = 12;
+    const auto prices = [](const QString& price) {
+        QMap<int, QString> all;
+        for (int item = 1; item <= kItems; ++item)
+            all[item] = price;
+        return all;
+    };
+    const QStringList range{"write", "goods", "--range", QStringLiteral("1-%1").arg(kItems), "--input"};
+    ASSERT_EQ(RunTool(link + range + QStringList{File("a.csv", GoodsCsv(prices("1.00"), kItems))}).status, 0);
+    QProcess cli;
+    cli.start(QStringLiteral(KKT_CLI_PATH), link + range + QStringList{File("b.csv", GoodsCsv(prices("2.00"), kItems))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paced.sim().goods(kItems / 2).price == "200"; }, 20000));
+    cli.kill();
+    ASSERT_TRUE(cli.waitForFinished(5000));
+    const QString cut = NewestRun();
+    // The answer to its last request (72 bytes, 75 ms at 9600 baud) ends on the line before the next run.
+    QTest::qWait(200);
+    const CliRun third = RunTool(link + range + QStringList{File("c.csv", GoodsCsv(prices("3.00"), kItems))});
+    ASSERT_EQ(third.status, 0) << third.err.toStdString();
+    const QString later = NewestRun();
+
+    THistoryDb db;
+    QString error;
+    ASSERT_TRUE(db.Open(History(), error, false)) << error.toStdString();
+    QList<THistoryRowChange> rows;
+    ASSERT_TRUE(RunRows(db, cut.toLongLong(), rows, error)) << error.toStdString();
+    QSet<int> unconfirmed;
+    for (const THistoryRowChange& c : rows)
+        if (!c.confirmed)
+            unconfirmed.insert(c.row);
+    ASSERT_FALSE(unconfirmed.isEmpty());
+
+    // The later run does not know what the cut-off rows held before it, and its undo says so and
+    // leaves them; every other row goes back to what the register held before the later run.
+    const CliRun run = RunTool(link + QStringList{"undo", later});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("что было до записи, не известно"), unconfirmed.size()) << run.err.toStdString();
+    for (int item = 1; item <= kItems; ++item) {
+        const QString price = paced.sim().goods(item).price;
+        if (unconfirmed.contains(item))
+            EXPECT_EQ(price, "300") << "item " << item;
+        else
+            EXPECT_EQ(price, item < kItems / 2 ? "200" : "100") << "item " << item;
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/ui/uwait.h"
 #include "history/historyrow.h"
 #include "history/historyrun.h"
+#include "tables/runbook.h"
 #include "tables/tablerun.h"
 #include "whole/undorun.h"
 
@@ -138,6 +139,68 @@ void THistoryDialog::ShowRows()
     gridRows->resizeColumnsToContents();
 }
 
+void THistoryDialog::ShowPutBackIn(TKktRegister& reg, std::function<void(const TRegisterParts&)> shown)
+{
+    m_register = &reg;
+    m_shown = std::move(shown);
+}
+
+void THistoryDialog::PutBack(const TUndoPlan& plan, TableId part, int row)
+{
+    if (!m_register)
+        return;
+    TGridData& grid = m_register->Grid(part);
+    TKnownRows& known = m_register->Known(part);
+    // The register holds the row's old value now. An edit the user has not written (a marked row, or
+    // one typed or loaded and never sent) stays on screen, marked as differing from it; otherwise the
+    // grid shows what the register holds.
+    std::optional<TGridData>& fresh = m_fresh[size_t(part)];
+    if (!fresh)
+        fresh = InitGrid(part);
+    const bool edited = known.IsMarked(row) ||
+                        (!known.IsKnown(row) && TRunBook::RowCells(grid, row) != TRunBook::RowCells(*fresh, row));
+    known.Remember(plan.values.Grid(part), row);
+    if (!edited)
+        PutRowCells(grid, row, TRunBook::RowCells(plan.values.Grid(part), row));
+}
+
+std::optional<bool> THistoryDialog::AskUndo(const TUndoPlan& plan, const TUndoCheck& check, const QString& serial)
+{
+    // A box shows so many rows; the rest are counted.
+    constexpr int kShownRows = 12;
+    const auto listed = [](QStringList lines) {
+        const qsizetype more = lines.size() - kShownRows;
+        if (more > 0) {
+            lines = lines.mid(0, kShownRows);
+            lines << QStringLiteral("… и ещё %1").arg(more);
+        }
+        return lines.join(QStringLiteral("\r\n"));
+    };
+    const int untouched = TUndoCheck::Rows(check.untouched);
+    QString text = QStringLiteral("Вернуть в ККТ зав. № %1 то, что было до прогона %2?\r\n").arg(serial).arg(plan.run.id);
+    if (untouched > 0) {
+        TUndoCheck shown = check;
+        shown.changed.clear();
+        TUndoPlan rows = plan;
+        rows.unknown.clear();
+        text += QStringLiteral("Записи (сейчас → будет): %1\r\n%2\r\n").arg(untouched).arg(listed(UndoLines(rows, shown)));
+    }
+    if (!plan.unknown.isEmpty())
+        text += QStringLiteral("Не возвращаются (не известно, что было): %1.\r\n").arg(plan.unknown.size());
+    if (check.changed.isEmpty())
+        return ShowMessage(this, MsgKind::Question, text) ? std::optional<bool>(false) : std::nullopt;
+    text += QStringLiteral("\r\nИзменены после прогона (в ККТ уже не то, что он записал): %1\r\n%2\r\n\r\n"
+                           "Да - вернуть и их, Нет - вернуть только не изменённые, Отмена - ничего не записывать.")
+                .arg(TUndoCheck::Rows(check.changed))
+                .arg(listed(ChangedSinceLines(plan, check)));
+    switch (AskYesNoCancel(this, text)) {
+    case MsgAnswer::Yes: return true;
+    case MsgAnswer::No: return untouched > 0 ? std::optional<bool>(false) : std::nullopt;
+    case MsgAnswer::Cancel: break;
+    }
+    return std::nullopt;
+}
+
 void THistoryDialog::UndoClick()
 {
     const int index = gridRuns->currentRow();
@@ -163,32 +226,61 @@ void THistoryDialog::UndoClick()
                         .arg(plan.unknown.join(QStringLiteral("\r\n"))));
         return;
     }
-    QString question = QStringLiteral("Вернуть в ККТ зав. № %1 то, что было до прогона %2?\r\nБудет записано записей: %3.")
-                           .arg(serial)
-                           .arg(run)
-                           .arg(plan.Rows());
-    if (!plan.unknown.isEmpty())
-        question += QStringLiteral("\r\nНе возвращаются (не известно, что было): %1.").arg(plan.unknown.size());
-    if (!ShowMessage(this, MsgKind::Question, question))
-        return;
-    ShowWait(kWriteWaitText, true);
+    const std::unique_ptr<THistoryRun> record =
+        StartHistoryRun(m_file, m_session.Link, m_session.LinkArgs(), history_kind::Undo(run), kHistoryFromWindow,
+                        [this](const QString& text) { m_session.Tell(text); }, serial);
     TWholeHooks hooks;
+    hooks.aborted = [] { return WaitAborted(); };
+    hooks.journal = record.get();
+    m_session.Status.Begin(m_session.LinkArgs());
+    const auto finish = [&](const TWholeResult& result, const QString& done) {
+        if (record)
+            record->Finish(result.message);
+        HideWait();
+        m_session.Status.End(result.ok() ? done : result.message, !result.ok() && !result.aborted);
+        ShowMessage(this, result.ok() ? MsgKind::Information : MsgKind::Error, result.ok() ? done : result.message);
+        FillRuns();
+    };
+    // Every row is read first: a row changed since the run is not overwritten without a word.
+    const QString reading = QStringLiteral("Сверка с ККТ перед возвратом... Подождите...");
+    ShowWait(reading, true);
+    hooks.progress = [&reading](const TWholeProgress& p) {
+        WaitWindow()->SetText(reading + QStringLiteral("\n") + p.part);
+        QCoreApplication::processEvents();
+    };
+    TUndoCheck check;
+    const TWholeResult read = CheckUndo(m_session.Link, m_session.LinkArgs(), plan, check, hooks);
+    if (!read.ok()) {
+        finish(read, {});
+        return;
+    }
+    HideWait();
+    const std::optional<bool> all = AskUndo(plan, check, serial);
+    if (!all) {
+        const QString kept = QStringLiteral("Прогон %1 не возвращён: ничего не записано.").arg(run);
+        if (record)
+            record->Finish(kept);
+        m_session.Status.End(kept, false);
+        FillRuns();
+        return;
+    }
+    const QList<TUnsentPart> rows = *all ? AllUndoRows(check) : check.untouched;
+    ShowWait(kWriteWaitText, true);
     hooks.progress = [](const TWholeProgress& p) {
         WaitWindow()->SetText(kWriteWaitText + QStringLiteral("\n") + p.part);
         QCoreApplication::processEvents();
     };
-    hooks.aborted = [] { return WaitAborted(); };
-    const std::unique_ptr<THistoryRun> record =
-        StartHistoryRun(m_file, m_session.Link, m_session.LinkArgs(), history_kind::Undo(run), kHistoryFromWindow,
-                        [this](const QString& text) { m_session.Tell(text); }, serial);
-    hooks.journal = record.get();
-    m_session.Status.Begin(m_session.LinkArgs());
-    const TWholeResult result = WriteUndo(m_session.Link, m_session.LinkArgs(), plan, hooks);
-    if (record)
-        record->Finish(result.message);
-    HideWait();
-    const QString done = QStringLiteral("Прогон %1 возвращён.\r\nЗаписано записей: %2.").arg(run).arg(result.entries);
-    m_session.Status.End(result.ok() ? done : result.message, !result.ok() && !result.aborted);
-    ShowMessage(this, result.ok() ? MsgKind::Information : MsgKind::Error, result.ok() ? done : result.message);
-    FillRuns();
+    TRegisterParts touched;
+    hooks.partHooks = [this, &plan, &touched](TableId part) {
+        TRunHooks h;
+        h.entryDone = [this, &plan, &touched, part](int row) {
+            PutBack(plan, part, row);
+            touched.Add(part);
+        };
+        return h;
+    };
+    const TWholeResult result = WriteUndo(m_session.Link, m_session.LinkArgs(), plan, rows, hooks);
+    if (m_shown && !touched.Empty())
+        m_shown(touched);
+    finish(result, QStringLiteral("Прогон %1 возвращён.\r\nЗаписано записей: %2.").arg(run).arg(result.entries));
 }
