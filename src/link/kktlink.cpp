@@ -202,7 +202,11 @@ KktResult KktLink::RunCommand(const KktLinkArgs& link, const Request& request, u
     m_linkEvents.clear();
     const auto report = [&](KktResult result, bool linkFailed) {
         if (m_observer) {
-            KktCommandReport r{request.code, link, result, linkFailed};
+            KktCommandReport r;
+            r.command = request.code;
+            r.link = link;
+            r.result = result;
+            r.linkFailed = linkFailed;
             if (result == KKT_PORT_FAILED && linkFailed) {
                 r.openFailure = m_port->openFailure();
                 r.openError = m_port->errorString();

@@ -128,6 +128,8 @@ public:
 
     // The last command's connection broke after a request that is never sent twice had gone out.
     bool lastRequestMayHaveArrived() const { return m_requestMayHaveArrived; }
+    // How the last command's network connection broke for good, in words; empty when it did not.
+    QString lastBreak() const { return m_brokenError; }
 
     // Runs nest; the connection is closed when the outermost one ends.
     void BeginRun() { ++m_runDepth; }

@@ -23,8 +23,22 @@ QString PortOpenFailureText(PortOpenFailure failure, const QString& systemText)
     case PortOpenFailure::NoBinary:
         what = QStringLiteral("сервер RFC 2217 не согласился на двоичный режим (BINARY): байты кадров были бы искажены");
         break;
+    case PortOpenFailure::TlsFiles: what = QStringLiteral("сертификат или ключ клиента не годится"); break;
+    case PortOpenFailure::TlsServerCertificate: what = QStringLiteral("сервер не прошёл проверку TLS"); break;
+    case PortOpenFailure::TlsClientRefused: what = QStringLiteral("сервер TLS не впустил клиента"); break;
+    case PortOpenFailure::NotTls: what = QStringLiteral("это порт без TLS"); break;
     case PortOpenFailure::None: what = QStringLiteral("порт не открылся"); break;
     }
     const QString system = systemText.trimmed();
-    return system.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, system);
+    switch (failure) {
+    case PortOpenFailure::Refused:
+    case PortOpenFailure::NoAnswer:
+        // The system's words ("Connection refused", "timed out") say nothing more than ours.
+        return what;
+    case PortOpenFailure::Unresolved:
+    case PortOpenFailure::Unreachable:
+        return system.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, system);
+    default:
+        return system.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, system);
+    }
 }

@@ -1,18 +1,20 @@
 #include "module/gsmtransfer.h"
 
 #include "module/gsmgrid.h"
+#include "tables/linkbreak.h"
 #include "tables/runbook.h"
 
 namespace {
 
 // The module's run: its own failure messages, a stop looked at before each row.
-TRunBook GsmRun(const TGridData& grid, int rows, const TRunHooks& hooks, bool writing)
+TRunBook GsmRun(const TGridData& grid, int rows, const TRunHooks& hooks, bool writing, const KktLink& link,
+                const KktLinkArgs& args)
 {
     return TRunBook(TableId::Module, grid, rows, 1, RunStop::BeforeEntry, writing,
-                    [writing](KktResult, int row) {
+                    [writing, &link, args](KktResult, int row) {
                         return (writing ? QStringLiteral("ВНИМАНИЕ!\r\nНе удалось записать параметр ")
                                         : QStringLiteral("ВНИМАНИЕ!\r\nНе удалось прочитать параметр ")) +
-                               GsmRowCaption(row) + QStringLiteral("!");
+                               GsmRowCaption(row) + QStringLiteral("!") + LinkBreakLines(link, args, writing);
                     },
                     hooks);
 }
@@ -28,7 +30,7 @@ TRunResult WriteGsmRows(KktLink& link, const KktLinkArgs& args, const TGridData&
                         const TRunHooks& hooks)
 {
     const KktLinkRun linkRun(link);
-    TRunBook run = GsmRun(grid, int(rows.size()), hooks, true);
+    TRunBook run = GsmRun(grid, int(rows.size()), hooks, true, link, args);
     for (int row : rows) {
         if (!run.Next(row))
             return run.Stopped();
@@ -46,7 +48,7 @@ TRunResult WriteGsmRows(KktLink& link, const KktLinkArgs& args, const TGridData&
 TRunResult ReadGsmParams(KktLink& link, const KktLinkArgs& args, TGridData& grid, const TRunHooks& hooks)
 {
     const KktLinkRun linkRun(link);
-    TRunBook run = GsmRun(grid, gsm::kRows, hooks, false);
+    TRunBook run = GsmRun(grid, gsm::kRows, hooks, false, link, args);
     for (int row = 1; row <= gsm::kRows; ++row) {
         if (!run.Next(row))
             return run.Stopped();

@@ -2,6 +2,7 @@
 
 #include "text/conversion.h"
 #include "tables/encoding.h"
+#include "tables/linkbreak.h"
 #include "tables/rangecheck.h"
 #include "tables/runbook.h"
 
@@ -74,10 +75,13 @@ TParamTarget ParamTarget(TableId id, int n, int field)
 }
 
 // A table's run: its own failure messages, a stop looked at after each exchange.
-TRunBook TableRun(TableId id, const TGridData& grid, int entries, const TRunHooks& hooks, bool writing)
+TRunBook TableRun(TableId id, const TGridData& grid, int entries, const TRunHooks& hooks, bool writing,
+                  const KktLink& link, const KktLinkArgs& args)
 {
     return TRunBook(id, grid, entries, ExchangesPerEntry(id), RunStop::AfterExchange, writing,
-                    [id, writing](KktResult code, int n) { return Failure(code, writing ? WriteWhat(id) : ReadWhat(id), n); },
+                    [id, writing, &link, args](KktResult code, int n) {
+                        return Failure(code, writing ? WriteWhat(id) : ReadWhat(id), n) + LinkBreakLines(link, args, writing);
+                    },
                     hooks);
 }
 
@@ -160,7 +164,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
     for (int n : rows)
         if (auto bad = CheckRunRange(id, n, n))
             return *bad;
-    TRunBook run = TableRun(id, grid, int(rows.size()), hooks, true);
+    TRunBook run = TableRun(id, grid, int(rows.size()), hooks, true, link, args);
     for (int n : rows) {
         if (!run.Next(n))
             return run.Stopped();
@@ -224,7 +228,7 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
     const KktLinkRun linkRun(link);
     if (auto bad = CheckRunRange(id, first, last))
         return *bad;
-    TRunBook run = TableRun(id, grid, last - first + 1, hooks, false);
+    TRunBook run = TableRun(id, grid, last - first + 1, hooks, false, link, args);
     const int size = TableDef(id).size;
     for (int n = first; n <= last; ++n) {
         if (!run.Next(n))

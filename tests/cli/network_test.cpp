@@ -2,6 +2,7 @@
 // change to all of them at once, the search, and addresses refused before anything is sent.
 #include "clirun.h"
 #include "ser2netserver.h"
+#include "tcprelay.h"
 
 namespace {
 
@@ -82,4 +83,23 @@ TEST_F(NetworkCliTest, MalformedAddressesAreRefusedBeforeAnythingIsSent)
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains("udp")) << run.err.toStdString();
     EXPECT_EQ(m_sim.sim().requestCount(), 0);
+}
+
+TEST_F(NetworkCliTest, AConnectionCutInTheMiddleOfAWriteIsMadeAgainAndTheWriteGoesOn)
+{
+    // Raw TCP carries nothing but the answers from the server: the eleventh is cut after 30 bytes.
+    TcpRelay relay(m_server.port(0));
+    constexpr int kGoodsAnswer = 72;
+    relay.resetAfterServerBytes(10 * kGoodsAnswer + 30);
+    QMap<int, QString> prices;
+    for (int item = 1; item <= 20; ++item)
+        prices[item] = QStringLiteral("1.00");
+    const QString fresh = File("new.csv", GoodsCsv(prices, 20));
+    const CliRun run = RunOn(relay.address("tcp"), {"--no-history", "write", "goods", "--range", "1-20", "--input", fresh});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(relay.resets(), 1);
+    EXPECT_EQ(relay.connections(), 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Связь с %1 восстановлена").arg(relay.address("tcp")))) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().goodsCount(), 20);
+    EXPECT_EQ(m_sim.sim().goods(11).price, "100");
 }

@@ -192,6 +192,10 @@ TEST_F(Ser2netLink, AServerGoneMidRunStopsTheRunWithItsReasonWithinTheTimeOut)
     EXPECT_EQ(result.entriesDone, 5);
     EXPECT_TRUE(result.message.contains(QStringLiteral("Ошибка (2)"))) << qPrintable(result.message);
     EXPECT_TRUE(result.message.contains(QStringLiteral("Товар номер 6"))) << qPrintable(result.message);
+    // The message box says what broke and what to do, after the run's own words.
+    EXPECT_TRUE(result.message.contains(QStringLiteral("\r\nСвязь с %1 прервана: сервер закрыл соединение").arg(rfc2217())))
+        << qPrintable(result.message);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("повторите запись"))) << qPrintable(result.message);
     // The server went away: the link tried to connect again for one time-out, and says so.
     EXPECT_TRUE(failed.connectionBroken);
     EXPECT_TRUE(failed.brokenError.contains(QStringLiteral("сервер закрыл соединение"))) << qPrintable(failed.brokenError);
