@@ -1,7 +1,9 @@
 // Registers on the network: simulators straight on their pseudo-terminals and through the real
-// ser2net on loopback (raw TCP and RFC 2217, chardelay off as the README advises), in one run. What a
-// command costs beyond the direct link, a paced goods write, eight registers behind ser2net at once,
-// and what ser2net's chardelay left on costs per exchange.
+// ser2net on loopback (raw TCP and RFC 2217, chardelay off as the README advises), in one run, each
+// run of commands on one connection as the link keeps it. What a command costs beyond the direct
+// link, a paced goods write, the same over a network with a round trip of its own (a relay of the
+// tests' own holding every chunk 10 ms each way), a device server restarted in the middle of a
+// write, eight registers behind ser2net at once, and what ser2net's chardelay left on costs.
 #include "bench.h"
 #include "fleettime.h"
 
@@ -9,6 +11,7 @@
 #include "samplegoods.h"
 #include "ser2netserver.h"
 #include "simserver.h"
+#include "tcprelay.h"
 #include "whole/fleetjobs.h"
 
 #include <QElapsedTimer>
@@ -16,27 +19,28 @@
 
 namespace {
 
-constexpr int kOverheadCommands = 1000;
+constexpr int kOverheadCommands = 300;
 constexpr int kPacedGoods = 400;
+constexpr int kRoundTripGoods = 60;
+constexpr int kRelayDelayMs = 10;  // each way: a round trip of 20 ms
 constexpr int kFleet = 8;
+constexpr int kTimeOutMs = 2000;
 
 KktLinkArgs Args(const QString& port)
 {
-    return ArgsFor(port, 2000);
+    return ArgsFor(port, kTimeOutMs);
 }
 
-// A parameter read against an unpaced simulator, less the 1 ms pause after purging: the link's own
-// cost and, over the network, the connection's.
-double CommandMs(KktLink& link, const KktLinkArgs& args)
+// Parameter reads in one run, less the 1 ms pause after purging: against a paced simulator, the line
+// time and the link's own cost and, over the network, the connection's.
+double CommandMs(KktLink& link, const KktLinkArgs& args, int commands)
 {
-    // Warm-up, and time for ser2net to let go of the line after its start-up probe.
+    const KktLinkRun run(link);
     QString value;
-    QElapsedTimer warm;
-    warm.start();
-    for (int ok = 0; ok < 20 && warm.elapsed() < 5000;)
-        ok = link.KktParam(args, KKT_READ, 0, 1, 1, value) == KKT_OK ? ok + 1 : 0;
+    for (int i = 0; i < 5; ++i)
+        link.KktParam(args, KKT_READ, 0, 1, 1, value);
     std::vector<double> ms;
-    for (int i = 0; i < kOverheadCommands; ++i) {
+    for (int i = 0; i < commands; ++i) {
         QElapsedTimer t;
         t.start();
         if (link.KktParam(args, KKT_READ, 0, 1, 1, value) != KKT_OK)
@@ -46,11 +50,16 @@ double CommandMs(KktLink& link, const KktLinkArgs& args)
     return Median(ms);
 }
 
-double PacedGoodsSeconds(KktLink& link, const KktLinkArgs& args, const TGridData& goods)
+// `count` goods written one by one in one run; `midway` is called before the middle one.
+double GoodsSeconds(KktLink& link, const KktLinkArgs& args, const TGridData& goods, int count,
+                    const std::function<void()>& midway = {})
 {
+    const KktLinkRun run(link);
     QElapsedTimer t;
     t.start();
-    for (int code = 1; code <= kPacedGoods; ++code) {
+    for (int code = 1; code <= count; ++code) {
+        if (code == count / 2 && midway)
+            midway();
         KktGoodsItem item;
         item.name = goods.Cell(1, code);
         item.barcode = goods.Cell(2, code);
@@ -59,7 +68,7 @@ double PacedGoodsSeconds(KktLink& link, const KktLinkArgs& args, const TGridData
         item.quantity = QStringLiteral("1000");
         uint16_t c = uint16_t(code);
         if (link.KktGoods(args, KKT_WRITE, c, item) != KKT_OK)
-            BenchFail(QStringLiteral("a goods write through %1 failed").arg(args.port));
+            BenchFail(QStringLiteral("a goods write through %1 failed at item %2").arg(args.port).arg(code));
     }
     return double(t.nsecsElapsed()) / 1e9;
 }
@@ -70,41 +79,68 @@ KKT_BENCH(network, "network_command_direct_median", "network_command_tcp_median"
           "network_overhead_tcp_ms", "network_overhead_rfc2217_ms", "network_chardelay_on_per_exchange_ms",
           "network_goods_400_direct_115200", "network_goods_400_tcp_115200", "network_goods_400_rfc2217_115200",
           "network_goods_400_tcp_vs_direct", "network_goods_400_rfc2217_vs_direct",
-          "network_fleet_goods_full_1x_rfc2217", "network_fleet_goods_full_8x_rfc2217", "network_fleet_8_vs_1")
+          "network_goods_60_direct_115200", "network_goods_60_rtt20_limit", "network_goods_60_rtt20_tcp",
+          "network_goods_60_rtt20_rfc2217", "network_goods_60_rtt20_tcp_vs_limit",
+          "network_goods_60_rtt20_rfc2217_vs_limit", "network_goods_400_restart_rfc2217",
+          "network_restart_extra_s", "network_fleet_goods_full_1x_rfc2217", "network_fleet_goods_full_8x_rfc2217",
+          "network_fleet_8_vs_1")
 {
-    // A simulator of its own for each way in: ser2net keeps a line a moment after its client has
-    // gone, which a client on the same line would meet as a busy line.
     TestRuntimeDir runtime;
-    TestSim direct, tcpSim, rfcSim, chardelaySim;
+    TestSim direct(115200), tcpSim(115200), rfcSim(115200), chardelaySim;
     for (TestSim* sim : {&direct, &tcpSim, &rfcSim, &chardelaySim})
         if (!sim->started())
             BenchFail(QStringLiteral("network simulator did not start: ") + sim->error());
-    Ser2netServer server({{tcpSim.devicePath(), false}, {rfcSim.devicePath(), true}, {chardelaySim.devicePath(), false, true}});
+    Ser2netServer server({{tcpSim.devicePath(), false}, {rfcSim.devicePath(), true}, {chardelaySim.devicePath(), false, true},
+                          {chardelaySim.devicePath(), false}});
     if (!server.started())
         BenchFail(QStringLiteral("ser2net did not start"));
     KktLink link;
-    const double straight = CommandMs(link, Args(direct.devicePath()));
-    const double tcp = CommandMs(link, Args(server.address(0)));
-    const double rfc2217 = CommandMs(link, Args(server.address(1)));
-    const double chardelay = CommandMs(link, Args(server.address(2)));
+    // Against simulators paced at 115200, as a real line drains.
+    const double straight = CommandMs(link, Args(direct.devicePath()), kOverheadCommands);
+    const double tcp = CommandMs(link, Args(server.address(0)), kOverheadCommands);
+    const double rfc2217 = CommandMs(link, Args(server.address(1)), kOverheadCommands);
     out.push_back({QStringLiteral("network_command_direct_median"), straight, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_command_tcp_median"), tcp, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_command_rfc2217_median"), rfc2217, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_overhead_tcp_ms"), tcp - straight, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_overhead_rfc2217_ms"), rfc2217 - straight, QStringLiteral("ms")});
-    out.push_back({QStringLiteral("network_chardelay_on_per_exchange_ms"), chardelay - tcp, QStringLiteral("ms")});
+    // The same unpaced line behind two raw ports, one with ser2net's default chardelay.
+    const double chardelayOn = CommandMs(link, Args(server.address(2)), kOverheadCommands);
+    const double chardelayOff = CommandMs(link, Args(server.address(3)), kOverheadCommands);
+    out.push_back({QStringLiteral("network_chardelay_on_per_exchange_ms"), chardelayOn - chardelayOff, QStringLiteral("ms")});
 
     const TGridData goods = SampleGoods();
-    for (TestSim* sim : {&direct, &tcpSim, &rfcSim})
-        sim->server().setBaud(115200);
-    const double pacedDirect = PacedGoodsSeconds(link, Args(direct.devicePath()), goods);
-    const double pacedTcp = PacedGoodsSeconds(link, Args(server.address(0)), goods);
-    const double pacedRfc = PacedGoodsSeconds(link, Args(server.address(1)), goods);
+    const double pacedDirect = GoodsSeconds(link, Args(direct.devicePath()), goods, kPacedGoods);
+    const double pacedTcp = GoodsSeconds(link, Args(server.address(0)), goods, kPacedGoods);
+    const double pacedRfc = GoodsSeconds(link, Args(server.address(1)), goods, kPacedGoods);
     out.push_back({QStringLiteral("network_goods_400_direct_115200"), pacedDirect, QStringLiteral("s")});
     out.push_back({QStringLiteral("network_goods_400_tcp_115200"), pacedTcp, QStringLiteral("s")});
     out.push_back({QStringLiteral("network_goods_400_rfc2217_115200"), pacedRfc, QStringLiteral("s")});
     out.push_back({QStringLiteral("network_goods_400_tcp_vs_direct"), pacedTcp / pacedDirect, QStringLiteral("x")});
     out.push_back({QStringLiteral("network_goods_400_rfc2217_vs_direct"), pacedRfc / pacedDirect, QStringLiteral("x")});
+
+    // A network with a round trip of 20 ms: the protocol's own limit is the line time and one round
+    // trip a command.
+    const double shortDirect = GoodsSeconds(link, Args(direct.devicePath()), goods, kRoundTripGoods);
+    const double limit = shortDirect + kRoundTripGoods * 2 * kRelayDelayMs / 1000.0;
+    TcpRelay tcpVpn(server.port(0), kRelayDelayMs);
+    TcpRelay rfcVpn(server.port(1), kRelayDelayMs);
+    const double vpnTcp = GoodsSeconds(link, Args(tcpVpn.address("tcp")), goods, kRoundTripGoods);
+    const double vpnRfc = GoodsSeconds(link, Args(rfcVpn.address("rfc2217")), goods, kRoundTripGoods);
+    out.push_back({QStringLiteral("network_goods_60_direct_115200"), shortDirect, QStringLiteral("s")});
+    out.push_back({QStringLiteral("network_goods_60_rtt20_limit"), limit, QStringLiteral("s")});
+    out.push_back({QStringLiteral("network_goods_60_rtt20_tcp"), vpnTcp, QStringLiteral("s")});
+    out.push_back({QStringLiteral("network_goods_60_rtt20_rfc2217"), vpnRfc, QStringLiteral("s")});
+    out.push_back({QStringLiteral("network_goods_60_rtt20_tcp_vs_limit"), vpnTcp / limit, QStringLiteral("x")});
+    out.push_back({QStringLiteral("network_goods_60_rtt20_rfc2217_vs_limit"), vpnRfc / limit, QStringLiteral("x")});
+
+    // ser2net stopped and started again before the 200th item: the write goes on.
+    const double restarted = GoodsSeconds(link, Args(server.address(1)), goods, kPacedGoods, [&server] {
+        if (!server.restart())
+            BenchFail(QStringLiteral("ser2net did not start again"));
+    });
+    out.push_back({QStringLiteral("network_goods_400_restart_rfc2217"), restarted, QStringLiteral("s")});
+    out.push_back({QStringLiteral("network_restart_extra_s"), restarted - pacedRfc, QStringLiteral("s")});
 
     // Eight registers, each behind a ser2net port of its own, the whole goods base at once.
     std::vector<std::unique_ptr<TestSim>> shop;
