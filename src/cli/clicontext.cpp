@@ -1,5 +1,6 @@
 #include "cli/clicontext.h"
 
+#include "link/resulttext.h"
 #include "text/conversion.h"
 
 #include <QFile>
@@ -13,6 +14,14 @@ QString TCliContext::SettingsPath() const
 
 bool TCliContext::LinkReady(bool needPort)
 {
+    // A network register's breaks are told as they happen; the last link failure says why a run stopped.
+    session.Link.setCommandObserver([this](const KktCommandReport& r) {
+        for (const QString& event : r.linkEvents)
+            err << event << '\n';
+        if (r.connectionBroken)
+            lastBreak = r;
+        err.flush();
+    });
     const bool named = !linkOptions.settings.isEmpty();
     const QString path = SettingsPath();
     // The program's own file is created when missing, as at start-up; a named one must exist.
@@ -71,6 +80,8 @@ void TCliContext::Inform(const QString& message)
 int TCliContext::Fail(const QString& message)
 {
     err << BoxText(message) << '\n';
+    if (lastBreak)
+        err << KktResultText(*lastBreak) << '\n';
     err.flush();
     return kExitKkt;
 }

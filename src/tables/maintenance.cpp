@@ -9,6 +9,7 @@
 
 TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args, TRunJournal* journal)
 {
+    const KktLinkRun linkRun(link);
     args.timeOut = kClearBaseTimeOutMs;
     // The journal's question goes first; a register that failed it is not asked to clear.
     KktResult r = journal ? journal->Identify() : KKT_OK;
