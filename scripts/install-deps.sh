@@ -11,7 +11,7 @@ PKGS=(
   python3 python3-xlwt
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev
-  ser2net
+  ser2net libssl-dev openssl
 )
 if [ "${1:-}" = "--windows" ]; then
   PKGS+=(g++-mingw-w64-x86-64-posix wine64 wine nsis zip unzip)

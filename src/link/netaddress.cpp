@@ -6,6 +6,15 @@ namespace {
 
 const QString kTcpScheme = QStringLiteral("tcp://");
 const QString kRfc2217Scheme = QStringLiteral("rfc2217://");
+const QString kTcpTlsScheme = QStringLiteral("tcp+tls://");
+const QString kRfc2217TlsScheme = QStringLiteral("rfc2217+tls://");
+
+QString SchemeOf(NetPortKind kind, bool tls)
+{
+    if (kind == NetPortKind::Tcp)
+        return tls ? kTcpTlsScheme : kTcpScheme;
+    return tls ? kRfc2217TlsScheme : kRfc2217Scheme;
+}
 
 bool Fail(QString& error, const QString& what)
 {
@@ -36,16 +45,19 @@ bool IsNetworkPortName(const QString& name)
 bool ParseNetPortName(const QString& name, NetPortAddress& address, QString& error)
 {
     QString rest;
-    if (name.startsWith(kTcpScheme, Qt::CaseInsensitive)) {
-        address.kind = NetPortKind::Tcp;
-        rest = name.mid(kTcpScheme.size());
-    } else if (name.startsWith(kRfc2217Scheme, Qt::CaseInsensitive)) {
-        address.kind = NetPortKind::Rfc2217;
-        rest = name.mid(kRfc2217Scheme.size());
-    } else {
-        return Fail(error, QStringLiteral("неизвестный вид сетевого порта «%1»: нужен tcp://ХОСТ:ПОРТ или "
-                                          "rfc2217://ХОСТ:ПОРТ").arg(name.section(QStringLiteral("://"), 0, 0)));
-    }
+    bool known = false;
+    for (const NetPortKind kind : {NetPortKind::Tcp, NetPortKind::Rfc2217})
+        for (const bool tls : {false, true})
+            if (!known && name.startsWith(SchemeOf(kind, tls), Qt::CaseInsensitive)) {
+                known = true;
+                address.kind = kind;
+                address.tls = tls;
+                rest = name.mid(SchemeOf(kind, tls).size());
+            }
+    if (!known)
+        return Fail(error, QStringLiteral("неизвестный вид сетевого порта «%1»: нужен tcp://ХОСТ:ПОРТ, "
+                                          "rfc2217://ХОСТ:ПОРТ, tcp+tls://ХОСТ:ПОРТ или rfc2217+tls://ХОСТ:ПОРТ")
+                               .arg(name.section(QStringLiteral("://"), 0, 0)));
     if (rest.isEmpty())
         return Fail(error, QStringLiteral("не указан адрес: нужен ХОСТ:ПОРТ"));
     for (const QChar c : rest)
@@ -96,20 +108,27 @@ bool IsRawTcpPortName(const QString& name)
     return IsNetworkPortName(name) && ParseNetPortName(name, address, error) && address.kind == NetPortKind::Tcp;
 }
 
+bool IsTlsPortName(const QString& name)
+{
+    NetPortAddress address;
+    QString error;
+    return IsNetworkPortName(name) && ParseNetPortName(name, address, error) && address.tls;
+}
+
 QString NetPortName(const NetPortAddress& address)
 {
-    const QString scheme = address.kind == NetPortKind::Tcp ? kTcpScheme : kRfc2217Scheme;
+    const QString scheme = SchemeOf(address.kind, address.tls);
     const QString host = address.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(address.host)
                                                                   : address.host;
     return QStringLiteral("%1%2:%3").arg(scheme, host).arg(address.port);
 }
 
-QString ComposeNetPortName(NetPortKind kind, const QString& host, const QString& port)
+QString ComposeNetPortName(NetPortKind kind, const QString& host, const QString& port, bool tls)
 {
     QString h = host.trimmed();
     if (h.contains(QLatin1Char(':')) && !h.startsWith(QLatin1Char('[')))
         h = QStringLiteral("[%1]").arg(h);
-    return (kind == NetPortKind::Tcp ? kTcpScheme : kRfc2217Scheme) + h + QLatin1Char(':') + port.trimmed();
+    return SchemeOf(kind, tls) + h + QLatin1Char(':') + port.trimmed();
 }
 
 QString NetPortDescription(const QString& name)
@@ -118,7 +137,8 @@ QString NetPortDescription(const QString& name)
     QString error;
     if (!ParseNetPortName(name, address, error))
         return error;
+    const QString tls = address.tls ? QStringLiteral(" через TLS с сертификатом клиента") : QString();
     return address.kind == NetPortKind::Tcp
-        ? QStringLiteral("ККТ в сети (TCP): байты кадра как есть, скорость задаёт сервер портов")
-        : QStringLiteral("ККТ в сети (RFC 2217): скорость и параметры линии задаёт программа");
+        ? QStringLiteral("ККТ в сети (TCP%1): байты кадра как есть, скорость задаёт сервер портов").arg(tls)
+        : QStringLiteral("ККТ в сети (RFC 2217%1): скорость и параметры линии задаёт программа").arg(tls);
 }

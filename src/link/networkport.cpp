@@ -54,8 +54,45 @@ std::chrono::milliseconds Since(LinkClock::time_point start)
 }  // namespace
 
 NetworkPort::NetworkPort(std::function<std::unique_ptr<TcpSocket>()> socketFactory)
-    : m_socket(socketFactory())
+    : m_socketFactory(std::move(socketFactory)), m_socket(m_socketFactory())
 {
+}
+
+void NetworkPort::chooseSocket(const QString& name)
+{
+    if (m_address.tls) {
+        auto tls = std::make_unique<TlsSocket>(m_socketFactory(), TlsFilesFor(name), m_address.host);
+        m_tls = tls.get();
+        m_socket = std::move(tls);
+    } else if (m_tls) {
+        m_tls = nullptr;
+        m_socket = m_socketFactory();
+    }
+}
+
+// A connection not made: TCP's reasons, or TLS's.
+bool NetworkPort::failConnect()
+{
+    const TlsFailure tls = m_tls ? m_tls->tlsFailure() : TlsFailure::None;
+    const QString text = m_socket->errorString();
+    switch (tls) {
+    case TlsFailure::None: break;
+    case TlsFailure::Files: return fail(PortOpenFailure::TlsFiles, text);
+    case TlsFailure::ServerCertificate: return fail(PortOpenFailure::TlsServerCertificate, text);
+    case TlsFailure::ClientRefused: return fail(PortOpenFailure::TlsClientRefused, text);
+    case TlsFailure::NotTls: {
+        const QByteArray first = m_tls->firstBytes();
+        if (SaysBusy(first))
+            return fail(PortOpenFailure::Busy, BusyText(first));
+        // A telnet server greets at once; anything else may be either kind.
+        NetPortAddress plain = m_address;
+        plain.tls = false;
+        if (!first.isEmpty() && uint8_t(first[0]) == Telnet::kIac)
+            plain.kind = NetPortKind::Rfc2217;
+        return fail(PortOpenFailure::NotTls, QStringLiteral("%1: укажите %2").arg(text, NetPortName(plain)));
+    }
+    }
+    return fail(FailureOf(m_socket->failure()), text);
 }
 
 NetworkPort::~NetworkPort()
@@ -80,9 +117,11 @@ bool NetworkPort::open(const QString& name, int32_t speed)
     m_error.clear();
     m_first.clear();
     m_received = 0;
+    m_wrote = false;
     QString problem;
     if (!ParseNetPortName(name, m_address, problem))
         return fail(PortOpenFailure::Malformed, problem);
+    chooseSocket(name);
     const auto started = LinkClock::now();
     const auto deadline = started + std::chrono::milliseconds(m_totalMs);
     QList<TcpAddress> addresses;
@@ -90,7 +129,7 @@ bool NetworkPort::open(const QString& name, int32_t speed)
         return false;
     const auto connecting = LinkClock::now();
     if (!m_socket->connect(addresses, MsLeft(deadline)))
-        return fail(FailureOf(m_socket->failure()), m_socket->errorString());
+        return failConnect();
     if (m_address.kind == NetPortKind::Rfc2217)
         m_telnet.emplace();
     m_opened = m_telnet ? negotiate(speed, deadline) : knownRaw(Since(connecting), deadline);
@@ -155,9 +194,14 @@ bool NetworkPort::awaitServerGreeting(Deadline deadline)
         return failClosed();
     if (m_telnet->dataFirst())
         return fail(PortOpenFailure::NoNegotiation, QStringLiteral("сервер прислал данные вместо согласования"));
-    if (!m_telnet->sawCommand())
+    if (!m_telnet->sawCommand()) {
+        // A TLS server waits for the client to speak first.
+        NetPortAddress tls = m_address;
+        tls.tls = true;
+        const QString hint = m_address.tls ? QString() : QStringLiteral(" (порт TLS? укажите %1)").arg(NetPortName(tls));
         return fail(PortOpenFailure::NoNegotiation,
-                    QStringLiteral("сервер молчит: за %1 мс не предложил согласование").arg(m_totalMs));
+                    QStringLiteral("сервер молчит: за %1 мс не предложил согласование%2").arg(m_totalMs).arg(hint));
+    }
     return true;
 }
 
@@ -324,7 +368,21 @@ void NetworkPort::connectionClosed()
     else if (!m_broken) {
         m_broken = true;
         m_error = BrokenText(how, systemText);
+        if (closedByTlsServer(how)) {
+            NetPortAddress tls = m_address;
+            tls.tls = true;
+            m_error += QStringLiteral(" сразу после запроса, не ответив ни байта (порт TLS? укажите %1)").arg(NetPortName(tls));
+        }
     }
+}
+
+// A TLS device server takes a plain client's first frame for a broken handshake and closes in order
+// without a word; a register's device server answers, or at least stays. Other causes look the same
+// (a server restarted just then), and the request may have reached a register: the connection is
+// broken as any other, its words only add the likely cause.
+bool NetworkPort::closedByTlsServer(SocketFailure how) const
+{
+    return how == SocketFailure::Closed && !m_telnet && !m_address.tls && m_wrote && m_received == 0;
 }
 
 bool NetworkPort::mayBeBusyText() const
@@ -349,7 +407,10 @@ int64_t NetworkPort::write(const uint8_t* data, int64_t size)
         return 0;
     const QByteArray bytes = m_telnet ? TelnetEscape(data, size)
                                       : QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
-    return send(bytes, m_totalMs) ? size : 0;
+    if (!send(bytes, m_totalMs))
+        return 0;
+    m_wrote = true;
+    return size;
 }
 
 int64_t NetworkPort::read(uint8_t* data, int64_t max)

@@ -3,6 +3,7 @@
 #include "link/serialport.h"
 #include "link/tcpsocket.h"
 #include "link/telnetcodec.h"
+#include "link/tlssocket.h"
 
 #include <QByteArray>
 #include <chrono>
@@ -16,6 +17,9 @@
 // greeting, negotiating together), purge (and, over RFC 2217, the server's purge of its line), write
 // and read. Within a run the connection stays open between commands and the host name is resolved
 // once.
+//
+// "tcp+tls://" and "rfc2217+tls://" put TLS with a client certificate (tlsfiles.h says which files)
+// between the connection and the same exchange: open() returns once both sides accepted each other.
 //
 // Some refusals can only be seen in what the server sends once connected: a device server busy with
 // another client ("Port already in use" and closed), a telnet server behind a tcp:// name. When that
@@ -45,6 +49,9 @@ private:
     using Deadline = std::chrono::steady_clock::time_point;
 
     bool fail(PortOpenFailure failure, const QString& text);
+    // Chooses the connection for the address: TLS over the system's socket, or that socket alone.
+    void chooseSocket(const QString& name);
+    bool failConnect();
     bool resolve(Deadline deadline, QList<TcpAddress>& addresses);
     bool negotiate(int32_t speed, Deadline deadline);
     bool awaitServerGreeting(Deadline deadline);
@@ -58,9 +65,12 @@ private:
     void connectionClosed();
     // The connection's data so far could still become the busy text of a device server.
     bool mayBeBusyText() const;
+    bool closedByTlsServer(SocketFailure how) const;
     bool send(const QByteArray& bytes, int timeoutMs);
 
+    std::function<std::unique_ptr<TcpSocket>()> m_socketFactory;
     std::unique_ptr<TcpSocket> m_socket;
+    TlsSocket* m_tls = nullptr;  // m_socket, when the address is a TLS one
     NetPortAddress m_address;
     std::optional<TelnetSession> m_telnet;
     // The host name resolved for the run: "host:port" and its addresses.
@@ -74,4 +84,5 @@ private:
     QString m_error;
     bool m_opened = false;  // open() succeeded: a failure found since came from the server's words
     bool m_broken = false;
+    bool m_wrote = false;  // a frame went out on this connection
 };

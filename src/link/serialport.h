@@ -21,6 +21,11 @@ enum class PortOpenFailure {
     TelnetServer,   // a telnet (RFC 2217) server behind a tcp:// name
     NoNegotiation,  // an rfc2217:// name whose server does not negotiate the com port option
     NoBinary,       // an RFC 2217 server that refuses binary transmission in one direction or both
+    // A tcp+tls:// or rfc2217+tls:// name (tlssocket.h); the text says which file or check:
+    TlsFiles,               // our certificate, key or CA file cannot be used; nothing was sent
+    TlsServerCertificate,   // the server's certificate failed verification; nothing of ours was sent
+    TlsClientRefused,       // the server refused our certificate
+    NotTls,                 // the server does not speak TLS
 };
 
 // One serial line, opened exclusively by name. The register link uses it synchronously; each

@@ -92,12 +92,15 @@ bool Ser2netServer::start()
                                "  options:\n"
                                "    chardelay: %6\n")
                     .arg(i)
-                    .arg(line.rfc2217 ? QStringLiteral("telnet(rfc2217),") : QString())
+                    .arg((line.rfc2217 ? QStringLiteral("telnet(rfc2217),") : QString())
+                         + (line.tls.isEmpty() ? QString() : line.tls + QLatin1Char(',')))
                     .arg(m_ports.last())
                     .arg(line.device)
                     .arg(line.baud)
                     .arg(line.chardelay ? QStringLiteral("true") : QStringLiteral("false"))
                     .toUtf8();
+        if (!line.authdir.isEmpty())
+            yaml += QStringLiteral("    authdir: %1\n").arg(line.authdir).toUtf8();
     }
     QFile file(m_dir.filePath(QStringLiteral("ser2net.yaml")));
     if (!file.open(QIODevice::WriteOnly) || file.write(yaml) != yaml.size()) {
@@ -159,7 +162,8 @@ void Ser2netServer::stop()
 
 QString Ser2netServer::address(int i) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2")
+    return QStringLiteral("%1%2://127.0.0.1:%3")
         .arg(m_lines.value(i).rfc2217 ? QStringLiteral("rfc2217") : QStringLiteral("tcp"))
+        .arg(m_lines.value(i).tls.isEmpty() ? QString() : QStringLiteral("+tls"))
         .arg(port(i));
 }

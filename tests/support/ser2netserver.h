@@ -20,13 +20,15 @@ public:
         bool rfc2217 = false;
         bool chardelay = false;  // ser2net's default is on; a shop box should turn it off
         int baud = 115200;
+        QString tls;      // the accepter's TLS part before tcp ("ssl(key=…,cert=…,clientauth)"); empty: none
+        QString authdir;  // where that accepter looks up the client certificates' CAs
     };
 
     explicit Ser2netServer(const QList<Line>& lines);
     ~Ser2netServer();
 
     bool started() const { return m_started; }  // a failed start is also reported as a test failure
-    // "tcp://127.0.0.1:P" or "rfc2217://127.0.0.1:P" of line `i`.
+    // "tcp://127.0.0.1:P" or "rfc2217://127.0.0.1:P" of line `i` ("tcp+tls://…" for a TLS line).
     QString address(int i) const;
     uint16_t port(int i) const { return m_ports.value(i); }
     void stop();
