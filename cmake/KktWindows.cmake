@@ -10,9 +10,21 @@ find_path(KKT_XLSXWRITER_INCLUDE xlsxwriter.h REQUIRED)
 add_library(KKT::Minizip INTERFACE IMPORTED)
 target_include_directories(KKT::Minizip INTERFACE ${KKT_MINIZIP_INCLUDE})
 target_link_libraries(KKT::Minizip INTERFACE ${KKT_MINIZIP_LIBRARY} ZLIB::ZLIB)
+# The kit's libxlsxwriter carries an MD5 of its own under OpenSSL's names (MD5_Init, MD5_Update,
+# MD5_Final): linked statically beside OpenSSL the two collide, and OpenSSL must not get the other's
+# context layout. A copy with those three renamed is linked instead; the kit stays as it is.
+find_program(KKT_OBJCOPY NAMES ${CMAKE_OBJCOPY} x86_64-w64-mingw32-objcopy REQUIRED)
+set(KKT_XLSXWRITER_PRIVATE ${CMAKE_BINARY_DIR}/kit/libxlsxwriter-private.a)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/kit)
+execute_process(COMMAND ${KKT_OBJCOPY} --redefine-sym MD5_Init=lxw_MD5_Init --redefine-sym MD5_Update=lxw_MD5_Update
+                        --redefine-sym MD5_Final=lxw_MD5_Final ${KKT_XLSXWRITER_LIBRARY} ${KKT_XLSXWRITER_PRIVATE}
+                RESULT_VARIABLE KKT_OBJCOPY_RESULT)
+if(KKT_OBJCOPY_RESULT)
+  message(FATAL_ERROR "cannot make the private copy of ${KKT_XLSXWRITER_LIBRARY}")
+endif()
 add_library(KKT::Xlsxwriter INTERFACE IMPORTED)
 target_include_directories(KKT::Xlsxwriter INTERFACE ${KKT_XLSXWRITER_INCLUDE})
-target_link_libraries(KKT::Xlsxwriter INTERFACE ${KKT_XLSXWRITER_LIBRARY} KKT::Minizip)
+target_link_libraries(KKT::Xlsxwriter INTERFACE ${KKT_XLSXWRITER_PRIVATE} KKT::Minizip)
 
 # Wide-character Win32 functions; no min/max macros in the way of std::min.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX)

@@ -60,6 +60,7 @@ start_register 26 HISTORY --baud 115200
 link_port 21 /dev/null NOTSERIAL       # opens, but is no serial line
 start_register 24 NET_TCP
 start_register 25 NET_RFC2217
+start_register 27 NET_RESTART
 export KKT_COM_MISSING=COM22           # no device at all
 
 # The scanner sends every line the tests append to its input file.
@@ -100,3 +101,35 @@ for _ in $(seq 100); do
 done
 export KKT_NET_TCP="tcp://127.0.0.1:$tcp_port" KKT_NET_RFC2217="rfc2217://127.0.0.1:$rfc_port"
 export KKT_NET_CLOSED="tcp://127.0.0.1:$closed_port"
+
+# A register behind a ser2net of its own that restarts whenever the tests create the file
+# KKT_NET_RESTART_FLAG names (and removes it once listening again), as a device server restarts in
+# the middle of a run.
+restart_port=$(free_port)
+cat > "$work/ser2net-restart.yaml" <<EOF
+connection: &restart
+  accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1,$restart_port
+  connector: serialdev,$(head -n1 "$work/out-NET_RESTART"),115200n81,local
+  options:
+    chardelay: false
+EOF
+(
+  serve() { ser2net -n -u -c "$work/ser2net-restart.yaml" -P "$work/ser2net-restart.pid" >> "$work/ser2net.log" 2>&1 & server=$!; }
+  trap 'kill $server 2>/dev/null; exit 0' TERM
+  serve
+  while :; do
+    if [ -e "$work/restart-ser2net" ]; then
+      # The calling script's `set -e` holds here too: a stopped server's status is not a failure.
+      kill $server || true
+      wait $server 2>/dev/null || true
+      serve
+      for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$restart_port") 2>/dev/null && break; sleep 0.02; done
+      rm -f "$work/restart-ser2net"
+    fi
+    sleep 0.01
+  done
+) &
+pids+=($!)
+for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$restart_port") 2>/dev/null && break; sleep 0.05; done
+export KKT_NET_RESTART="rfc2217://127.0.0.1:$restart_port"
+export KKT_NET_RESTART_FLAG="Z:${work//\//\\}\\restart-ser2net"

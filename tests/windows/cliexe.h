@@ -12,9 +12,9 @@ struct CliExit {
     QString err;
 };
 
-// kkt-cli.exe as a user runs it: an empty settings file and a history of its own (unless `words`
-// name one), 115200 baud, register number 1, then `words`.
-inline CliExit RunCliExe(const QStringList& words)
+// Starts kkt-cli.exe as a user runs it: an empty settings file and a history of its own (unless
+// `words` name one), 115200 baud, register number 1, then `words`.
+inline void StartCliExe(QProcess& cli, const QStringList& words)
 {
     static QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("ProgSett.ini"));
@@ -22,11 +22,17 @@ inline CliExit RunCliExe(const QStringList& words)
     QStringList own;
     if (!words.contains(QStringLiteral("--history")) && !words.contains(QStringLiteral("--no-history")))
         own = QStringList{QStringLiteral("--history"), QDir::toNativeSeparators(dir.filePath(QStringLiteral("history.sqlite")))};
-    QProcess cli;
     cli.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kkt-cli.exe")),
               QStringList{QStringLiteral("--settings"), settings, QStringLiteral("--speed"), QStringLiteral("115200"),
                           QStringLiteral("--number"), QStringLiteral("1")} +
                   own + words);
+}
+
+// The same, run to its end (a minute at most).
+inline CliExit RunCliExe(const QStringList& words)
+{
+    QProcess cli;
+    StartCliExe(cli, words);
     CliExit e;
     if (!cli.waitForFinished(60000))
         return e;

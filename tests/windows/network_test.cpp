@@ -63,3 +63,46 @@ TEST(WinNetwork, AGoodsItemWithFfBytesWrittenOverTheNetworkReadsBackOverTheLine)
     EXPECT_EQ(back.barcode, item.barcode);
     EXPECT_EQ(back.price, item.price);
 }
+
+TEST(WinNetwork, AGoodsWriteOfTheCommandLineGoesOnThroughRestartsOfSer2net)
+{
+    const QString address = WinEnv("KKT_NET_RESTART"), flag = WinEnv("KKT_NET_RESTART_FLAG");
+    const QString line = ComPort("NET_RESTART");
+    REQUIRE_ENV(address);
+    REQUIRE_ENV(flag);
+    REQUIRE_ENV(line);
+    constexpr int kItems = 1000;
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("goods.csv"));
+    QByteArray text("Код товара,Наименование,Штрих-код,Признак маркировки,Цена,Секция,Количество\n");
+    for (int i = 1; i <= kItems; ++i)
+        text += QStringLiteral("%1,Товар %1 я,,,%2.50,1,\n").arg(i).arg(i % 97 + 1).toUtf8();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+
+    QProcess cli;
+    StartCliExe(cli, {QStringLiteral("--port"), address, QStringLiteral("--timeout"), QStringLiteral("5000"),
+                      QStringLiteral("write"), QStringLiteral("goods"), QStringLiteral("--range"),
+                      QStringLiteral("1-%1").arg(kItems), QStringLiteral("--input"), csv});
+    // The device server restarts every half second while the write goes on.
+    int restarts = 0;
+    while (!cli.waitForFinished(500)) {
+        if (cli.state() != QProcess::Running)
+            break;
+        if (!QFile::exists(flag) && QFile(flag).open(QIODevice::WriteOnly))
+            ++restarts;
+        ASSERT_LT(restarts, 200) << "the write does not end";
+    }
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    ASSERT_EQ(cli.exitCode(), 0) << err.toStdString();
+    EXPECT_GE(restarts, 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("восстановлена"))) << err.toStdString();
+
+    const CliExit back = RunCliExe({QStringLiteral("--port"), line, QStringLiteral("read"), QStringLiteral("goods"),
+                                    QStringLiteral("--range"), QStringLiteral("1-%1").arg(kItems)});
+    ASSERT_EQ(back.code, 0) << back.err.toStdString();
+    for (int i : {1, 2, kItems / 2, kItems - 1, kItems})
+        EXPECT_TRUE(back.out.contains(QStringLiteral("Товар %1 я,").arg(i))) << i;
+    EXPECT_EQ(back.out.count(QStringLiteral(" я,")), kItems);
+}
