@@ -1,4 +1,7 @@
 #pragma once
+#include "link/tlsfiles.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,3 +15,13 @@ bool SaveNetPorts(const QString& iniPath, const QStringList& ports);
 
 // The port list of the link dialog: the system's serial ports, then the kept addresses.
 QStringList ListedPorts(const QStringList& serialPorts, const QString& iniPath);
+
+// The files a TLS address uses when the user chose others than the default ones: kept as file names
+// beside its address ("TlsCertN", "TlsKeyN", "TlsCaN" next to "PortN"); an empty name means the
+// default file. Keyed by the address.
+QHash<QString, TlsFiles> LoadNetPortTls(const QString& iniPath);
+bool SaveNetPortTls(const QString& iniPath, const QStringList& ports, const QHash<QString, TlsFiles>& files);
+// The folder of the default files: "tls" beside the settings file.
+QString TlsFolderBeside(const QString& iniPath);
+// Tells every network port of this process which files each address of these settings uses.
+void UseNetPortTls(const QString& iniPath);

@@ -15,7 +15,8 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     const QList<TOptionSpec> global{{QStringLiteral("--settings")}, {QStringLiteral("--port")}, {QStringLiteral("--ports")},
                                     {QStringLiteral("--jobs")},     {QStringLiteral("--speed")},    {QStringLiteral("--timeout")},
                                     {QStringLiteral("--number")},   {QStringLiteral("--version"), false},
-                                    {QStringLiteral("--history")},  {QStringLiteral("--no-history"), false}};
+                                    {QStringLiteral("--history")},  {QStringLiteral("--no-history"), false},
+                                    {QStringLiteral("--tls-cert")}, {QStringLiteral("--tls-key")},  {QStringLiteral("--tls-ca")}};
     const TParsedArgs parsed = ParseArgs(args, global, true);
     if (!parsed.ok())
         return ctx.UsageError(parsed.error);
@@ -33,7 +34,8 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     }
     for (const QString& name : {QStringLiteral("--settings"), QStringLiteral("--port"), QStringLiteral("--ports"),
                                 QStringLiteral("--jobs"), QStringLiteral("--speed"), QStringLiteral("--timeout"), QStringLiteral("--number"),
-                                QStringLiteral("--history")})
+                                QStringLiteral("--history"), QStringLiteral("--tls-cert"), QStringLiteral("--tls-key"),
+                                QStringLiteral("--tls-ca")})
         if (parsed.values.contains(name) && parsed.value(name).isEmpty())
             return ctx.UsageError(QStringLiteral("пустое значение параметра \"%1\"").arg(name));
     ctx.linkOptions.settings = parsed.value(QStringLiteral("--settings"));
@@ -61,6 +63,8 @@ int RunCli(const QStringList& args, QTextStream& out, QTextStream& err, bool pro
     ctx.linkOptions.speed = parsed.value(QStringLiteral("--speed"));
     ctx.linkOptions.timeOut = parsed.value(QStringLiteral("--timeout"));
     ctx.linkOptions.number = parsed.value(QStringLiteral("--number"));
+    ctx.linkOptions.tls = {parsed.value(QStringLiteral("--tls-cert")), parsed.value(QStringLiteral("--tls-key")),
+                           parsed.value(QStringLiteral("--tls-ca"))};
     if (parsed.values.contains(QStringLiteral("--history")) && parsed.flags.contains(QStringLiteral("--no-history")))
         return ctx.UsageError(QStringLiteral("--history и --no-history друг друга исключают"));
     ctx.historyFile = parsed.flags.contains(QStringLiteral("--no-history")) ? QString()

@@ -1,5 +1,7 @@
 #include "cli/clicontext.h"
 
+#include "app/netports.h"
+#include "cli/passphrase.h"
 #include "link/resulttext.h"
 #include "text/conversion.h"
 
@@ -61,6 +63,13 @@ bool TCliContext::LinkReady(bool needPort)
         return false;
     }
     session.StructSett = sett;
+    // TLS addresses: the files beside these settings or chosen in the window, the options over them;
+    // a key's passphrase is read from the terminal, never from the command line.
+    UseNetPortTls(path);
+    SetTlsFilesOverride(linkOptions.tls);
+    SetTlsPassphrasePrompt([](const QString& keyFile) {
+        return ReadPassphraseFromTerminal(QStringLiteral("Пароль ключа %1: ").arg(keyFile));
+    });
     return true;
 }
 

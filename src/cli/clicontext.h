@@ -1,5 +1,6 @@
 #pragma once
 #include "app/session.h"
+#include "link/tlsfiles.h"
 #include "whole/fleet.h"
 
 #include <QByteArray>
@@ -33,6 +34,7 @@ struct TCliContext {
         QString speed;
         QString timeOut;
         QString number;
+        TlsFiles tls;  // --tls-cert, --tls-key, --tls-ca: for every TLS address of the run
     };
 
     QTextStream& out;

@@ -132,7 +132,8 @@ QString ToolHelp()
 {
     QString text = QStringLiteral(
         "kkt-cli [--settings FILE] [--port NAME] [--speed BAUD] [--timeout MS] [--number N]\n"
-        "        [--jobs N] [--history FILE | --no-history] COMMAND ...\n"
+        "        [--jobs N] [--history FILE | --no-history]\n"
+        "        [--tls-cert FILE --tls-key FILE --tls-ca FILE] COMMAND ...\n"
         "\n"
         "Параметры связи по умолчанию берутся из ProgSett.ini (--settings задаёт другой файл).\n"
         "Несколько ККТ сразу: --port или --ports со списком портов через запятую (по одной ККТ на\n"
@@ -145,6 +146,10 @@ QString ToolHelp()
         "ждут очереди.\n"
         "ККТ в сети: порт tcp://ХОСТ:ПОРТ (байты как есть, скорость задаёт сервер портов) или\n"
         "rfc2217://ХОСТ:ПОРТ (скорость --speed передаётся серверу); ХОСТ - имя, IPv4 или [IPv6].\n"
+        "tcp+tls:// и rfc2217+tls:// - то же внутри TLS с сертификатом инженера: по умолчанию\n"
+        "client.crt, client.key и ca.crt в папке tls рядом с ProgSett.ini (или выбранные в окне\n"
+        "\"Сетевой порт\"), другие - --tls-cert, --tls-key, --tls-ca. Пароль ключа спрашивается\n"
+        "в терминале.\n"
         "Каждый прогон с ККТ записывается в историю (kkt-cli history): по умолчанию\n"
         "~/.local/share/kkt-config/history.sqlite, в Windows - рядом с ProgSett.ini.\n"
         "\n"
