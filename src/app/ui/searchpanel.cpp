@@ -40,6 +40,7 @@ TKktSearchPanel::TKktSearchPanel(KktLink& link, QWidget* parent, bool offerChoic
     FoundList->setHeaderLabels({QStringLiteral("Найдено: порт"), QStringLiteral("Скорость"), QStringLiteral("Заводской номер")});
     FoundList->setRootIsDecorated(false);
     FoundList->setUniformRowHeights(true);
+    FoundList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // it is made wide enough instead
     FoundList->header()->setStretchLastSection(true);
     FoundList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     btnChoose = new QPushButton(QStringLiteral("Выбрать"), this);
@@ -154,14 +155,15 @@ void TKktSearchPanel::TakeFound()
         btnChoose->show();
     }
     if (m_offerChoice && !m_found.isEmpty()) {
-        // Every column whole, and as many rows as were found (up to six) without a scroll bar.
-        const int rows = qMin(FoundList->topLevelItemCount(), 6);
-        const int row = FoundList->visualItemRect(FoundList->topLevelItem(0)).height();
+        // Every column whole, and room for the rows found (three at least, six at most).
+        const auto* view = static_cast<const QAbstractItemView*>(FoundList);  // the hints are public there
+        const int rows = qBound(3, FoundList->topLevelItemCount(), 6);
+        const int row = qMax(view->sizeHintForRow(0), FoundList->fontMetrics().height() + 6);
         const int frame = 2 * FoundList->frameWidth();
-        FoundList->setFixedHeight(FoundList->header()->sizeHint().height() + rows * qMax(row, fontMetrics().height() + 4) + frame);
+        FoundList->setFixedHeight(FoundList->header()->sizeHint().height() + rows * row + frame);
         int width = 0;
         for (int c = 0; c < FoundList->columnCount(); ++c)
-            width += qMax(static_cast<QAbstractItemView*>(FoundList)->sizeHintForColumn(c), FoundList->header()->sectionSizeHint(c));
+            width += qMax(view->sizeHintForColumn(c), FoundList->header()->sectionSizeHint(c));
         FoundList->setMinimumWidth(width + frame + FoundList->verticalScrollBar()->sizeHint().width());
     }
 }
