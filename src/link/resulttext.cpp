@@ -43,14 +43,17 @@ QString KktResultText(const KktCommandReport& r)
                        .arg(where);
             break;
         }
-        return KktCommandName(r.command) + QStringLiteral(": ") + what +
-               QStringLiteral(" Поможет \"Найти ККТ\" в настройках связи.");
+        // The search finds a register on another port or speed; a network address has neither to try.
+        const QString advice = IsNetworkPortName(r.link.port)
+            ? QStringLiteral(" Проверьте адрес, сервер портов и сеть.")
+            : QStringLiteral(" Поможет \"Найти ККТ\" в настройках связи.");
+        return KktCommandName(r.command) + QStringLiteral(": ") + what + advice;
     }
-    if (r.result == KKT_OK)
+    if (r.result == KKT_OK) {
         what = QStringLiteral("выполнено (%1).").arg(where);
-    if (r.result == KKT_OK && !r.linkEvents.isEmpty())
-        what += QLatin1Char(' ') + r.linkEvents.last();
-    else if (KktLink::IsRepeatStatus(r.result))
+        if (!r.linkEvents.isEmpty())  // a break the command went through
+            what += QLatin1Char(' ') + r.linkEvents.last();
+    } else if (KktLink::IsRepeatStatus(r.result))
         what = QStringLiteral("код %1 - ККТ осталась занята после %2 попыток (%3); повторите позже.")
                    .arg(r.result)
                    .arg(KktLink::kAttempts)
