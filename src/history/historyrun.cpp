@@ -125,8 +125,10 @@ bool THistoryRun::Transaction(Work work)
             why = m_db.LastError();
             continue;
         }
-        if (work() && m_st->commit.Run())
+        if (work() && m_st->commit.Run()) {
+            m_confirmPending = false;  // every transaction writes the held-back confirmation first
             return true;
+        }
         why = m_db.LastError();
         m_st->rollback.Run();
     }
@@ -168,10 +170,9 @@ bool THistoryRun::Forget(TableId part, int row)
 
 bool THistoryRun::WritePendingConfirmation()
 {
-    if (!m_confirmPending)
-        return true;
-    m_confirmPending = false;
-    return m_st->confirm.Bind(1, m_sentRow).Run() && SetKnown(m_sentPart, m_sentNumber, m_sentValue);
+    // Cleared by Transaction() once committed: a transaction tried again writes it again.
+    return !m_confirmPending ||
+           (m_st->confirm.Bind(1, m_sentRow).Run() && SetKnown(m_sentPart, m_sentNumber, m_sentValue));
 }
 
 void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
@@ -180,19 +181,23 @@ void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
         return;
     const QString value = RowValueText(cells);
     // Committed before the request goes out: a run cut off here still shows the row.
-    Transaction([&] {
+    qint64 inserted = 0;
+    const bool recorded = Transaction([&] {
         if (!WritePendingConfirmation())
             return false;
         QString before;
         // Until the register confirms it, the row may hold either value: the history does not know it.
         if (!InsertRow(part, row, Known(part, row, before) ? &before : nullptr, value, false) || !Forget(part, row))
             return false;
-        m_sentRow = m_db.LastInsertId();
-        m_sentPart = part;
-        m_sentNumber = row;
-        m_sentValue = value;
+        inserted = m_db.LastInsertId();
         return true;
     });
+    if (!recorded)
+        return;
+    m_sentRow = inserted;
+    m_sentPart = part;
+    m_sentNumber = row;
+    m_sentValue = value;
 }
 
 void THistoryRun::Confirmed(TableId part, int row)

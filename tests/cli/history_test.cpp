@@ -6,6 +6,7 @@
 #include "files/csvtable.h"
 #include "history/historydb.h"
 #include "history/historyquery.h"
+#include "history/historyrun.h"
 #include "tables/tabledefs.h"
 
 #include <QDateTime>
@@ -14,6 +15,9 @@
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -396,5 +400,57 @@ TEST_F(HistoryCliTest, ARowCutOffMidWriteIsUnknownAndNeverWrittenBackBlindly)
             EXPECT_EQ(price, "300") << "item " << item;
         else
             EXPECT_EQ(price, item < kItems / 2 ? "200" : "100") << "item " << item;
+    }
+}
+
+TEST_F(HistoryCliTest, SixtyFourRegistersThreadsAndASecondProgramRecordIntoOneFileAtOnce)
+{
+    // A second kkt-cli writing 20 goods at 9600 baud (about 2 s) all the while: the threads start
+    // once its first item is in.
+    TestSim paced(9600);
+    ASSERT_TRUE(paced.started()) << paced.error().toStdString();
+    const QString goods = File("goods.csv", GoodsCsv({}, 20));
+    QProcess cli;
+    cli.start(QStringLiteral(KKT_CLI_PATH),
+              {"--settings", File("ProgSett.ini", {}), "--port", paced.portName(), "--speed", "9600", "--timeout", "1000",
+               "--number", "1", "--history", History(), "write", "goods", "--range", "1-20", "--input", goods});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paced.sim().goodsCount() >= 1; }, 20000));
+    constexpr int kThreads = 64;
+    constexpr int kRows = 30;
+    QString problems;
+    std::mutex told;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            THistoryRun run(History(), {QStringLiteral("COM%1").arg(t + 1), QString::number(20250000 + t), history_kind::Write, kHistoryFromCli},
+                            [&](const QString& text) {
+                                std::lock_guard lock(told);
+                                problems += text + u'\n';
+                            });
+            for (int row = 1; row <= kRows; ++row) {
+                run.Sending(TableId::Goods, row, {QStringLiteral("Товар %1").arg(row), "", "", "1.00", "1", ""});
+                run.Confirmed(TableId::Goods, row);
+            }
+            run.Finish({});
+        });
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString cliErr = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 0) << cliErr.toStdString();
+    EXPECT_FALSE(cliErr.contains("история")) << cliErr.toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+
+    THistoryDb db;
+    QString error;
+    ASSERT_TRUE(db.Open(History(), error, false)) << error.toStdString();
+    QList<THistoryRunEntry> runs;
+    ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
+    ASSERT_EQ(runs.size(), kThreads + 1);
+    for (const THistoryRunEntry& r : runs) {
+        SCOPED_TRACE(r.port.toStdString());
+        EXPECT_EQ(r.result, "выполнено");
+        EXPECT_FALSE(r.incomplete);
+        EXPECT_EQ(r.confirmed, r.port == paced.portName() ? 20 : kRows);
     }
 }

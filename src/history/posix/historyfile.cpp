@@ -8,8 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Nothing here opens a history that may already be open: closing any descriptor of a file drops
+// every POSIX lock this process holds on it, SQLite's too, and two of the fleet's threads would then
+// write at once. Rights are read and set by name, and only a file just made is opened (and closed
+// before any other thread of this process may open it).
 
 namespace {
 
@@ -19,14 +25,13 @@ QString SystemText()
 }
 
 // Group and others lose every right; false when the owner may not change them.
-bool Tighten(int fd, const QString& fileName, QString& error)
+bool Tighten(const QString& fileName, QString& error)
 {
+    const QByteArray path = QFile::encodeName(fileName);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = QStringLiteral("%1: %2").arg(fileName, SystemText());
-        return false;
-    }
-    if ((st.st_mode & 077) == 0 || ::fchmod(fd, st.st_mode & 0700) == 0)
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT;  // a -wal or -shm not there yet is made with the main file's rights
+    if ((st.st_mode & 077) == 0 || (S_ISREG(st.st_mode) && ::chmod(path.constData(), st.st_mode & 0700) == 0))
         return true;
     error = QStringLiteral("файл истории %1 могут читать другие пользователи, а изменить его права не удалось (%2); "
                            "выполните: chmod 600 %1")
@@ -34,14 +39,10 @@ bool Tighten(int fd, const QString& fileName, QString& error)
     return false;
 }
 
-bool TightenIfThere(const QString& fileName, QString& error)
+std::mutex& Making()
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return true;  // not there: SQLite makes it with the main file's rights
-    const bool ok = Tighten(fd, fileName, error);
-    ::close(fd);
-    return ok;
+    static std::mutex making;
+    return making;
 }
 
 }  // namespace
@@ -68,15 +69,18 @@ bool PrepareHistoryFile(const QString& fileName, QString& error)
         if (::stat(folderPath.constData(), &st) == 0 && (st.st_mode & 077) != 0)
             ::chmod(folderPath.constData(), st.st_mode & 0700);
     }
-    // Made with the owner's rights alone in one step: there is no moment when others may open it.
-    // Several registers' threads making it at once all get the same file.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = QStringLiteral("не открыть файл %1: %2").arg(fileName, SystemText());
-        return false;
+    {
+        // Made with the owner's rights alone in one step: there is no moment when others may open
+        // it. Several registers' threads making it at once all get the same file.
+        const std::lock_guard lock(Making());
+        const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno != EEXIST) {
+            error = QStringLiteral("не создать файл %1: %2").arg(fileName, SystemText());
+            return false;
+        }
     }
-    const bool ok = Tighten(fd, fileName, error);
-    ::close(fd);
-    return ok && TightenIfThere(fileName + QStringLiteral("-wal"), error) &&
-           TightenIfThere(fileName + QStringLiteral("-shm"), error);
+    return Tighten(fileName, error) && Tighten(fileName + QStringLiteral("-wal"), error) &&
+           Tighten(fileName + QStringLiteral("-shm"), error);
 }
