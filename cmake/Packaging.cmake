@@ -4,6 +4,9 @@ include(GNUInstallDirs)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kkt-config.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/kkt-config.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The certificates for registers reached over TLS: a company CA, shop boxes, engineers.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/make-tls-certs.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
+        RENAME kkt-make-tls-certs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kkt-config)

@@ -5,8 +5,10 @@
 #include "link/kktlink.h"
 #include "link/tlsfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,3 +227,47 @@ TEST_F(TlsLink, TheBoxRefusesAClientWithoutACertificate)
 }
 
 }  // namespace
+
+namespace {
+
+bool RunScript(const QString& dir, const QStringList& words)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(KKT_SOURCE_DIR "/scripts/make-tls-certs.sh"), QStringList{QStringLiteral("--dir"), dir} + words);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        ADD_FAILURE() << p.readAll().toStdString();
+    return ok;
+}
+
+}  // namespace
+
+// The certificates of the shipped script, set up on the box as it prints, let the engineer in.
+TEST(TlsScript, ABoxAndAnEngineerMadeByTheScriptConnect)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(RunScript(dir.path(), {QStringLiteral("ca"), QStringLiteral("ООО Сервис")}));
+    ASSERT_TRUE(RunScript(dir.path(), {QStringLiteral("box"), QStringLiteral("127.0.0.1")}));
+    ASSERT_TRUE(RunScript(dir.path(), {QStringLiteral("engineer"), QStringLiteral("ivanov")}));
+    const QString allowed = dir.filePath(QStringLiteral("auth/ivanov/allowed_certs"));
+    ASSERT_TRUE(QDir().mkpath(allowed));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("ca.crt")), allowed + QStringLiteral("/ca.crt")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("rehash"), allowed}), 0);
+
+    TestSim sim;
+    ASSERT_TRUE(sim.started());
+    Ser2netServer::Line line{sim.devicePath(), true};
+    line.tls = QStringLiteral("ssl(key=%1,cert=%2,clientauth)")
+                   .arg(dir.filePath(QStringLiteral("box-127.0.0.1.key")), dir.filePath(QStringLiteral("box-127.0.0.1.crt")));
+    line.authdir = dir.filePath(QStringLiteral("auth"));
+    Ser2netServer server({line});
+    ASSERT_TRUE(server.started());
+    const QString engineer = dir.filePath(QStringLiteral("engineers/ivanov/"));
+    SetTlsFilesOverride({engineer + QStringLiteral("client.crt"), engineer + QStringLiteral("client.key"),
+                         engineer + QStringLiteral("ca.crt")});
+    KktLink link;
+    KktStatusInfo info;
+    EXPECT_EQ(link.KktStatus(ArgsFor(server.address(0), 2000), info), KKT_OK);
+    SetTlsFilesOverride({});
+}
