@@ -142,3 +142,17 @@ QString NetPortDescription(const QString& name)
         ? QStringLiteral("ККТ в сети (TCP%1): байты кадра как есть, скорость задаёт сервер портов").arg(tls)
         : QStringLiteral("ККТ в сети (RFC 2217%1): скорость и параметры линии задаёт программа").arg(tls);
 }
+
+bool SplitPastedAddress(const QString& text, NetPortAddress& address, bool& hasKind)
+{
+    const QString t = text.trimmed();
+    QString error;
+    hasKind = IsNetworkPortName(t);
+    if (hasKind)
+        return ParseNetPortName(t, address, error);
+    // Without a scheme: a port after the last colon of a name or IPv4 address, or after "]".
+    const bool bracketed = t.startsWith(QLatin1Char('['));
+    if (!bracketed && t.count(QLatin1Char(':')) != 1)
+        return false;
+    return ParseNetPortName(kTcpScheme + t, address, error);
+}

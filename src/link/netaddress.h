@@ -35,5 +35,10 @@ QString ComposeNetPortName(NetPortKind kind, const QString& host, const QString&
 // A valid tcp+tls:// or rfc2217+tls:// name.
 bool IsTlsPortName(const QString& name);
 
+// A whole address pasted where only the host belongs, taken apart: "rfc2217://host:7002" gives kind,
+// host and port; "host:7002" and "[fd00::5]:7002" give host and port (`hasKind` false). False when
+// the text is a host alone or no address at all.
+bool SplitPastedAddress(const QString& text, NetPortAddress& address, bool& hasKind);
+
 // What a network port name means, for a tooltip.
 QString NetPortDescription(const QString& name);

@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 TFormNetPort::TFormNetPort(const QString& iniPath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -121,6 +123,36 @@ TFormNetPort::TFormNetPort(const QString& iniPath, QWidget* parent)
     });
     for (QLineEdit* edit : {edtHost, edtPort})
         connect(edit, &QLineEdit::textEdited, lblProblem, &QLabel::hide);
+    // A whole address pasted into "Хост" (or typed and left) fills the three fields; one typed
+    // character at a time is left alone until then.
+    // The dialog's closing also ends the editing, when the other fields may be gone already.
+    const auto takeApart = [host = QPointer<QLineEdit>(edtHost), port = QPointer<QLineEdit>(edtPort),
+                            kind = QPointer<QComboBox>(cbbKind)] {
+        NetPortAddress address;
+        bool hasKind = false;
+        if (!host || !port || !kind || !SplitPastedAddress(host->text(), address, hasKind))
+            return;
+        if (hasKind)
+            kind->setCurrentIndex((address.kind == NetPortKind::Rfc2217 ? 1 : 0) + (address.tls ? 2 : 0));
+        host->setText(address.host);
+        port->setText(QString::number(address.port));
+    };
+    // The length before each change, whoever made it: an edit that adds more than one character is a paste.
+    struct Lengths {
+        qsizetype before = 0;
+        qsizetype now = 0;
+    };
+    auto lengths = std::make_shared<Lengths>();
+    connect(edtHost, &QLineEdit::textChanged, this, [lengths](const QString& text) {
+        lengths->before = lengths->now;
+        lengths->now = text.size();
+    });
+    connect(edtHost, &QLineEdit::textEdited, this, [lengths, takeApart](const QString& text) {
+        const qsizetype before = lengths->now == text.size() ? lengths->before : lengths->now;
+        if (text.size() > before + 1)
+            takeApart();
+    });
+    connect(edtHost, &QLineEdit::editingFinished, this, takeApart);
     connect(cbbKind, &QComboBox::activated, lblProblem, &QLabel::hide);
 }
 
