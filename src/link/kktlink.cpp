@@ -220,12 +220,14 @@ KktResult KktLink::RunCommand(const KktLinkArgs& link, const Request& request, u
         return result;
     };
     // A device server lets go of its line a few milliseconds after a client has gone and meanwhile
-    // tells a new one that the line is in use: the next command of a run meets its own predecessor.
-    // Such a refusal is tried again for a moment; nothing of it reached the register.
+    // tells a new one that the line is in use, or closes it without a word while it cannot open the
+    // line: the next command meets its predecessor. Such a refusal is tried again for a moment;
+    // nothing of it reached the register.
     const auto started = std::chrono::steady_clock::now();
     const auto serverReleasing = [&] {
         const auto waited = std::chrono::steady_clock::now() - started;
-        return m_port->openFailure() == PortOpenFailure::Busy && IsNetworkPortName(link.port)
+        const PortOpenFailure failure = m_port->openFailure();
+        return (failure == PortOpenFailure::Busy || failure == PortOpenFailure::Closed) && IsNetworkPortName(link.port)
             && waited < std::chrono::milliseconds(std::min(link.timeOut, kServerReleaseMs));
     };
     KktResult result = KKT_OK;

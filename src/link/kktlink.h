@@ -141,8 +141,8 @@ public:
     static bool MaySendTwice(char command) { return command != 'x'; }
     static constexpr int kAttempts = 10;
     static constexpr int kIntervalTimeoutMs = 1500;
-    // How long a device server that says its line is in use is given to let go of it, and the
-    // pause between tries (see RunCommand).
+    // How long a device server that says its line is in use (or closes at once) is given to let go
+    // of it, and the pause between tries (see RunCommand).
     static constexpr int kServerReleaseMs = 500;
     static constexpr int kServerRetryPauseMs = 5;
 
