@@ -43,8 +43,12 @@ const QHash<QString, QString>& Helps()
                         "диапазона, которые в FILE не такие, как в OLD; оба файла проверяются до записи.\n"
                         "--dry-run печатает записи, которые были бы записаны, и ничего не отправляет.\n"
                         "С несколькими портами (--ports) те же записи уходят во все ККТ сразу.\n")},
-        {QStringLiteral("clear-goods"), QStringLiteral("kkt-cli clear-goods --yes\n"
-                                                       "Очищает базу товаров в ККТ (без вопроса: нужен --yes).\n")},
+        {QStringLiteral("clear-goods"), QStringLiteral("kkt-cli clear-goods --yes [--read-first]\n"
+                                                       "Очищает базу товаров в ККТ (без вопроса: нужен --yes).\n"
+                                                       "Товары, которых история не знает, отменой (undo) не вернуть:\n"
+                                                       "их число печатается. --read-first сначала читает их из ККТ\n"
+                                                       "(около 0,1 с на товар при 19200), и тогда очистку можно\n"
+                                                       "отменить целиком.\n")},
         {QStringLiteral("module"),
          QStringLiteral("kkt-cli module read [--output FILE] [--spreadsheet-csv]\n"
                         "kkt-cli module write --input FILE [--changed-from OLD] [--dry-run]\n"

@@ -6,12 +6,15 @@
 #include "files/csvtable.h"
 #include "files/gridfill.h"
 #include "files/workbook.h"
+#include "history/historyquery.h"
 #include "text/conversion.h"
 #include "tables/cellcheck.h"
 #include "tables/knownrows.h"
 #include "tables/maintenance.h"
 #include "tables/rangecheck.h"
 #include "tables/tablerun.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -226,12 +229,63 @@ int CmdWrite(TCliContext& ctx, const QStringList& words)
     return WritePartRowsCommand(ctx, reg, id, rows, before.isEmpty() ? history_kind::Write : history_kind::WriteChanged);
 }
 
+namespace {
+
+// Reads the goods the history does not know before a clear, so that the clear can be taken back.
+// False with `exit` set when the read failed: nothing is cleared then.
+bool ReadUnknownGoods(TCliContext& ctx, int& exit)
+{
+    TCliRun history(ctx, history_kind::Read);
+    THistoryRun* run = history.Run();
+    if (!run)
+        return true;  // no history kept: nothing to take back either way
+    const KktResult asked = run->Identify();
+    QList<int> rows;
+    QString error;
+    THistoryDb db;
+    if (asked != KKT_OK) {
+        error = QStringLiteral("Внимание!\r\nОшибка (%1) при запросе регистрационных данных.").arg(asked);
+        history.Finish(error);
+        exit = ctx.Fail(error);
+        return false;
+    }
+    if (!db.Open(ctx.historyFile, error, false) || !UnknownRows(db, run->Serial(), TableId::Goods, rows, error)) {
+        exit = ctx.FileError(ctx.historyFile, error);
+        return false;
+    }
+    TKktRegister reg;
+    TProgressBar bar(ctx.err, ctx.progressBar);
+    TRunHooks hooks;
+    int done = 0;
+    const int total = int(rows.size());
+    hooks.progress = [&bar, &done, total](int, int) { bar.Show(ProgressPercent(++done, total)); };
+    // In runs of neighbouring items, each one read as "read goods" reads it.
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        const TRunResult r = ReadTable(TableId::Goods, reg.Grid(TableId::Goods), reg.locks, rows[i], rows[j],
+                                       ctx.session.Link, ctx.session.LinkArgs(), history.With(hooks));
+        if (!r.ok()) {
+            history.Finish(r.message);
+            exit = ctx.Fail(r.message + QStringLiteral("\r\nБаза не очищена."));
+            return false;
+        }
+        i = j + 1;
+    }
+    history.Finish({});
+    return true;
+}
+
+}  // namespace
+
 int CmdClearGoods(TCliContext& ctx, const QStringList& words)
 {
     const QString command = QStringLiteral("clear-goods");
     const TOptionSpec yes{QStringLiteral("--yes"), false};
+    const TOptionSpec readFirst{QStringLiteral("--read-first"), false};
     int exit = kExitOk;
-    const auto args = CommandArgs(ctx, command, words, {yes}, 0, 0, exit);
+    const auto args = CommandArgs(ctx, command, words, {yes, readFirst}, 0, 0, exit);
     if (!args)
         return exit;
     // The window asks first; here the question is answered on the command line.
@@ -239,11 +293,28 @@ int CmdClearGoods(TCliContext& ctx, const QStringList& words)
         return ctx.UsageError(command + QStringLiteral(": база товаров в ККТ будет стёрта; подтвердите параметром --yes"));
     if (!ctx.LinkReady())
         return kExitUsage;
+    if (args->flags.contains(readFirst.name) && !ReadUnknownGoods(ctx, exit))
+        return exit;
     TCliRun history(ctx, history_kind::ClearGoods);
     const TRunResult result = ClearBaseInKkt(ctx.session.Link, ctx.session.LinkArgs(), history.Journal());
     history.Finish(result.severity == RunSeverity::Error ? result.message : QString());
     if (result.severity == RunSeverity::Error)
         return ctx.Fail(result.message);
+    // The items whose contents the history never saw are gone for good: say how many.
+    if (THistoryRun* run = history.Run(); run && run->Id() > 0) {
+        THistoryDb db;
+        QList<THistoryRowChange> rows;
+        QString error;
+        if (db.Open(ctx.historyFile, error, false) && RunRows(db, run->Id(), rows, error)) {
+            const auto lost = std::count_if(rows.begin(), rows.end(), [](const THistoryRowChange& c) { return !c.before; });
+            if (lost > 0)
+                ctx.err << QStringLiteral("kkt-cli: отменой не вернуть товаров: %1 (история не знала, что в них было; "
+                                          "--read-first прочитает их перед очисткой)")
+                               .arg(lost)
+                        << '\n';
+            ctx.err.flush();
+        }
+    }
     ctx.Inform(result.message);
     return kExitOk;
 }

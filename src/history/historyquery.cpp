@@ -286,3 +286,26 @@ bool KnownNow(const THistoryDb& db, const QString& serial, const TUndoPlan& plan
     }
     return true;
 }
+
+bool UnknownRows(const THistoryDb& db, const QString& serial, TableId part, QList<int>& rows, QString& error)
+{
+    TStatement q(db, "SELECT row FROM known WHERE serial=?1 AND part=?2");
+    if (!q.ok()) {
+        error = db.LastError();
+        return false;
+    }
+    q.Bind(1, serial).Bind(2, qint64(part));
+    QSet<int> known;
+    bool failed = false;
+    while (q.Step(&failed))
+        known.insert(int(q.Int(0)));
+    if (failed) {
+        error = db.LastError();
+        return false;
+    }
+    rows.clear();
+    for (int row = 1; row <= TableDef(part).size; ++row)
+        if (serial.isEmpty() || !known.contains(row))
+            rows << row;
+    return true;
+}

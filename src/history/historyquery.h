@@ -40,6 +40,10 @@ qint64 LastRunOnPort(const THistoryDb& db, const QString& port);
 // The newest run of the register that started at or before `time`; 0 when there is none.
 qint64 LastRunAsOf(const THistoryDb& db, const QString& serial, const QDateTime& time);
 
+// The rows of `part` whose value the history does not know for the register `serial` (ascending):
+// a clear would empty them without anything to take back.
+bool UnknownRows(const THistoryDb& db, const QString& serial, TableId part, QList<int>& rows, QString& error);
+
 // One row a run sent or read.
 struct THistoryRowChange {
     TableId part = TableId::Operators;

@@ -3,6 +3,8 @@
 #include "history/historyfile.h"
 #include "history/historyrow.h"
 #include "link/registrationdata.h"
+#include "tables/encoding.h"
+#include "tables/runbook.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -182,18 +184,23 @@ void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
     const QString value = RowValueText(cells);
     // Committed before the request goes out: a run cut off here still shows the row.
     qint64 inserted = 0;
+    std::optional<QString> known;
     const bool recorded = Transaction([&] {
         if (!WritePendingConfirmation())
             return false;
         QString before;
+        known.reset();
+        if (Known(part, row, before))
+            known = before;
         // Until the register confirms it, the row may hold either value: the history does not know it.
-        if (!InsertRow(part, row, Known(part, row, before) ? &before : nullptr, value, false) || !Forget(part, row))
+        if (!InsertRow(part, row, known ? &*known : nullptr, value, false) || !Forget(part, row))
             return false;
         inserted = m_db.LastInsertId();
         return true;
     });
     if (!recorded)
         return;
+    m_sentBefore = known;
     m_sentRow = inserted;
     m_sentPart = part;
     m_sentNumber = row;
@@ -205,6 +212,18 @@ void THistoryRun::Confirmed(TableId part, int row)
     if (!m_st || m_sentRow == 0 || part != m_sentPart || row != m_sentNumber)
         return;
     m_confirmPending = true;
+}
+
+void THistoryRun::NotSent(TableId part, int row)
+{
+    if (!m_st || m_sentRow == 0 || part != m_sentPart || row != m_sentNumber)
+        return;
+    // Nothing went out: the row is no part of the run, and the history knows what it knew.
+    TStatement drop(m_db, "DELETE FROM rows WHERE rowid=?1");
+    Transaction([&] {
+        return drop.ok() && drop.Bind(1, m_sentRow).Run() && (!m_sentBefore || SetKnown(part, row, *m_sentBefore));
+    });
+    m_sentRow = 0;
 }
 
 void THistoryRun::Read(TableId part, int row, const QStringList& cells)
@@ -239,12 +258,19 @@ void THistoryRun::Clearing(TableId part, const QStringList& empty)
                     " INSERT INTO rows(run, part, row, before, after, confirmed)"
                     " SELECT ?1, ?4, n.row, k.value, ?2, 0 FROM n"
                     " LEFT JOIN known k ON k.serial=?3 AND k.serial<>'' AND k.part=?4 AND k.row=n.row"
-                    " WHERE k.value IS NULL OR k.value<>?2 ORDER BY n.row");
+                    " WHERE k.value IS NULL OR (k.value<>?2 AND k.value<>?6) ORDER BY n.row");
     TStatement forget(m_db, "DELETE FROM known WHERE serial=?1 AND part=?2");
+    // An empty goods item as a read brings it (numbers as zeros) is empty too: nothing to take back.
+    QString readEmpty = m_clearedValue;
+    if (part == TableId::Goods) {
+        TGridData grid = InitGrid(part);
+        ApplyGoodsItem(grid, 1, {QString(), QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+        readEmpty = RowValueText(TRunBook::RowCells(grid, 1));
+    }
     Transaction([&] {
         return rows.ok() && forget.ok() &&
                rows.Bind(1, m_run).Bind(2, m_clearedValue).Bind(3, m_info.serial).Bind(4, qint64(part))
-                   .Bind(5, qint64(TableDef(part).size)).Run() &&
+                   .Bind(5, qint64(TableDef(part).size)).Bind(6, readEmpty).Run() &&
                forget.Bind(1, m_info.serial).Bind(2, qint64(part)).Run();
     });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What a run was, as the history lists it.
 struct THistoryRunInfo {
@@ -39,6 +40,8 @@ public:
 
     // The run's number in the history; 0 when it is not recorded.
     qint64 Id() const { return m_run; }
+    // The register's serial number as far as the run knows it (after Identify()); empty when unknown.
+    const QString& Serial() const { return m_info.serial; }
     // Where Identify() asks for the serial number when the run was started without one.
     void AskThrough(KktLink& link, const KktLinkArgs& args);
 
@@ -46,6 +49,7 @@ public:
     void Identified(const QString& serial) override;
     void Sending(TableId part, int row, const QStringList& cells) override;
     void Confirmed(TableId part, int row) override;
+    void NotSent(TableId part, int row) override;
     void Read(TableId part, int row, const QStringList& cells) override;
     void Clearing(TableId part, const QStringList& empty) override;
     void Cleared() override;
@@ -83,6 +87,7 @@ private:
     TableId m_sentPart = TableId::Operators;
     int m_sentNumber = 0;
     QString m_sentValue;
+    std::optional<QString> m_sentBefore;  // what the history knew of it before
     // A confirmation is written with the next row's record, in one transaction: one commit an entry.
     // Until then the row reads as unconfirmed, which is what a run cut off there should say.
     bool m_confirmPending = false;

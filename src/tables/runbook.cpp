@@ -35,8 +35,10 @@ bool TRunBook::Next(int row)
         if (m_unidentified != KKT_OK)
             return false;
     }
-    if (m_writing && m_hooks.journal)
+    if (m_writing && m_hooks.journal) {
         m_hooks.journal->Sending(m_part, row, RowCells(m_grid, row));
+        m_sending = row;
+    }
     return true;
 }
 
@@ -51,6 +53,7 @@ bool TRunBook::Exchanged()
 void TRunBook::EntryDone(int row)
 {
     ++m_result.entriesDone;
+    m_sending = 0;
     if (m_hooks.journal) {
         if (m_writing)
             m_hooks.journal->Confirmed(m_part, row);
@@ -77,6 +80,9 @@ void TRunBook::Pause() const
 
 TRunResult TRunBook::Fail(const QString& message, RunSeverity severity)
 {
+    if (m_sending != 0 && m_hooks.journal)
+        m_hooks.journal->NotSent(m_part, m_sending);
+    m_sending = 0;
     m_result.message = message;
     m_result.severity = severity;
     return m_result;
@@ -84,7 +90,10 @@ TRunResult TRunBook::Fail(const QString& message, RunSeverity severity)
 
 TRunResult TRunBook::Failed(KktResult code, int n)
 {
-    return Fail(m_failure(code, n));
+    // The request went out: its row may have changed, and stays told as sending.
+    m_result.message = m_failure(code, n);
+    m_result.severity = RunSeverity::Error;
+    return m_result;
 }
 
 TRunResult TRunBook::Stopped()

@@ -30,6 +30,7 @@ public:
     void RowWritten(int row) const;
     void Pause() const;
 
+    // The run ends with `message`; a row told as sending and refused by a check is told as not sent.
     TRunResult Fail(const QString& message, RunSeverity severity = RunSeverity::Error);
     TRunResult Failed(KktResult code, int n);
     // The run's end where Next() or Exchanged() said stop: asked to stop, or the journal's question
@@ -51,6 +52,7 @@ private:
     const TRunHooks& m_hooks;
     int m_total = 0;
     int m_done = 0;
+    int m_sending = 0;  // the row told to the journal as sending and not yet done
     bool m_identified = false;
     KktResult m_unidentified = KKT_OK;  // the journal's question failed with this, before entry m_firstRow
     int m_firstRow = 0;

@@ -23,6 +23,8 @@ public:
     virtual void Sending(TableId part, int row, const QStringList& cells) = 0;
     // The register took the row last told as sending; any other row is not confirmed by it.
     virtual void Confirmed(TableId part, int row) = 0;
+    // The row last told as sending was refused by a check before its request: it never went out.
+    virtual void NotSent(TableId part, int row) = 0;
     // A read brought these cells for the row.
     virtual void Read(TableId part, int row, const QStringList& cells) = 0;
     // One request is about to empty the whole part: every row known to hold something else becomes

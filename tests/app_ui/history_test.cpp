@@ -12,6 +12,7 @@
 #include "whole/ui/historydialog.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -76,10 +77,22 @@ TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
     auto* rows = dialog.findChild<QTableWidget*>(QStringLiteral("gridRows"));
     ASSERT_TRUE(runs && rows);
     EXPECT_EQ(runs->item(0, 4)->text(), history_kind::Write);
-    ASSERT_EQ(rows->rowCount(), 2);
-    EXPECT_TRUE(rows->item(1, 2)->text().contains("30.00")) << rows->item(1, 2)->text().toStdString();
-    EXPECT_TRUE(rows->item(1, 3)->text().contains("45.00")) << rows->item(1, 3)->text().toStdString();
-    EXPECT_EQ(rows->item(1, 4)->text(), QStringLiteral("да"));
+    // Two items field by field under the grid's captions; item 2's price changed and stands out.
+    const int fields = TableDef(TableId::Goods).ColCount() - 1;
+    ASSERT_EQ(rows->rowCount(), 2 * fields);
+    const int price = fields + 3;
+    EXPECT_EQ(rows->item(fields, 1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(rows->item(fields, 5)->text(), QStringLiteral("да"));
+    EXPECT_EQ(rows->item(price, 2)->text(), TableDef(TableId::Goods).columns[4].heading);
+    EXPECT_EQ(rows->item(price, 3)->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(rows->item(price, 4)->text(), QStringLiteral("45.00"));
+    EXPECT_TRUE(rows->item(price, 4)->font().bold());
+    EXPECT_FALSE(rows->item(fields, 4)->font().bold());  // the name did not change
+    // Every column whole at the window's default size.
+    for (int col = 0; col < rows->columnCount(); ++col)
+        EXPECT_LE(rows->horizontalHeader()->sectionPosition(col) + rows->horizontalHeader()->sectionSize(col),
+                  rows->viewport()->width())
+            << "column " << col;
     SaveShot(dialog, QStringLiteral("history-dialog"));
 
     QPushButton* undo = nullptr;

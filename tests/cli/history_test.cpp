@@ -8,6 +8,7 @@
 #include "history/historyquery.h"
 #include "history/historyrun.h"
 #include "tables/tabledefs.h"
+#include "tables/tablerun.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -453,4 +454,56 @@ TEST_F(HistoryCliTest, SixtyFourRegistersThreadsAndASecondProgramRecordIntoOneFi
         EXPECT_FALSE(r.incomplete);
         EXPECT_EQ(r.confirmed, r.port == paced.portName() ? 20 : kRows);
     }
+}
+
+TEST_F(HistoryCliTest, AClearSaysWhatItCannotGiveBackAndReadsItFirstWhenAsked)
+{
+    // Items 1-3 written through the program; 4 and 5 put there by something else.
+    ASSERT_EQ(RunH({"write", "goods", "--range", "1-3", "--input", File("g.csv", GoodsCsv({{2, "5.00"}}, 3))}).status, 0);
+    for (int item : {4, 5}) {
+        KktGoodsItem other = m_sim.sim().goods(1);
+        other.name = QStringLiteral("Чужой %1").arg(item);
+        m_sim.sim().setGoods(item, other);
+    }
+    const SimMemory held = m_sim.sim().memory();
+    CliRun run = RunH({"clear-goods", "--yes"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("отменой не вернуть товаров: 5997")) << run.err.toStdString();
+
+    // Again with a history that knows nothing of this register: read first, it can all be taken back.
+    m_sim.sim().setMemory(held);
+    const QStringList fresh{"--history", Path("fresh.sqlite")};
+    run = Run(fresh + QStringList{"clear-goods", "--yes", "--read-first"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("отменой не вернуть")) << run.err.toStdString();
+    ASSERT_EQ(m_sim.sim().goodsCount(), 0);
+    run = Run(fresh + QStringList{"undo", "last"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(m_sim.sim().memory().goods, held.goods);
+}
+
+TEST_F(HistoryCliTest, ARowRefusedByItsCheckBeforeSendingIsNoPartOfTheRun)
+{
+    TGridData sections = InitGrid(TableId::Sections);
+    sections.SetCell(1, 1, QStringLiteral("Хлеб"));
+    sections.SetCell(1, 2, QStringLiteral("Молоко"));
+    sections.SetCell(2, 2, QStringLiteral("нет такого типа"));
+    KktLink link;
+    const std::unique_ptr<THistoryRun> run =
+        StartHistoryRun(History(), link, m_sim.linkArgs(), history_kind::Write, kHistoryFromCli, {});
+    ASSERT_TRUE(run);
+    TRunHooks hooks;
+    hooks.journal = run.get();
+    const TRunResult r = WriteTableRows(TableId::Sections, sections, {1, 2}, link, m_sim.linkArgs(), hooks);
+    ASSERT_FALSE(r.ok());
+    run->Finish(r.message);
+
+    THistoryDb db;
+    QString error;
+    ASSERT_TRUE(db.Open(History(), error, false)) << error.toStdString();
+    QList<THistoryRowChange> rows;
+    ASSERT_TRUE(RunRows(db, run->Id(), rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1);  // section 2 never went out: nothing says it may have changed
+    EXPECT_EQ(rows[0].row, 1);
+    EXPECT_TRUE(rows[0].confirmed);
 }

@@ -1,5 +1,6 @@
 // The history of the Windows program: a write through a COM port and its undo, with the history in a
-// user folder whose name is Cyrillic (SQLite takes the name as UTF-8, Windows keeps it as UTF-16).
+// user folder whose name is Cyrillic (SQLite takes the name as UTF-8, Windows keeps it as UTF-16), and
+// a row changed since by another program left alone until --force.
 #include "cliexe.h"
 #include "winenv.h"
 
@@ -55,7 +56,16 @@ TEST_F(WinHistory, AWriteAndItsUndoAreKeptInACyrillicFolder)
         << e.out.toStdString();
     const QString run = e.out.section(u' ', 0, 0);
 
+    // Changed since behind the history's back (another program): the undo leaves it, --force takes it back.
+    const QString elsewhere = Goods(QStringLiteral("elsewhere.csv"), QStringLiteral("50.00"));
+    e = RunCliExe({QStringLiteral("--port"), ComPort("HISTORY"), QStringLiteral("--no-history"), QStringLiteral("write"),
+                   QStringLiteral("goods"), QStringLiteral("--range"), QStringLiteral("1-1"), QStringLiteral("--input"), elsewhere});
+    ASSERT_EQ(e.code, 0) << e.err.toStdString();
     e = Cli({QStringLiteral("undo"), run});
+    EXPECT_EQ(e.code, 1) << e.err.toStdString();
+    EXPECT_TRUE(e.err.contains(QStringLiteral("изменена после прогона")) && e.err.contains(QStringLiteral("50,00")))
+        << e.err.toStdString();
+    e = Cli({QStringLiteral("undo"), run, QStringLiteral("--force")});
     ASSERT_EQ(e.code, 0) << e.err.toStdString();
     e = Cli({QStringLiteral("read"), QStringLiteral("goods"), QStringLiteral("--range"), QStringLiteral("1-1")});
     ASSERT_EQ(e.code, 0) << e.err.toStdString();

@@ -12,12 +12,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -58,11 +60,12 @@ THistoryDialog::THistoryDialog(QWidget* parent, KktSession& session, const QStri
     cbAll->setEnabled(!serial.isEmpty());
     layout->addWidget(cbAll);
     auto* split = new QSplitter(Qt::Vertical, this);
-    gridRuns = MakeGrid(split, {QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Порт"), QStringLiteral("Зав. №"),
-                                QStringLiteral("Что"), QStringLiteral("Откуда"), QStringLiteral("Записей"),
-                                QStringLiteral("Результат")});
-    gridRows = MakeGrid(split, {QStringLiteral("Таблица"), QStringLiteral("Запись"), QStringLiteral("Было"),
-                                QStringLiteral("Стало"), QStringLiteral("ККТ подтвердила")});
+    // "Прогон" here as in every message about runs.
+    gridRuns = MakeGrid(split, {QStringLiteral("Прогон"), QStringLiteral("Время"), QStringLiteral("Порт"),
+                                QStringLiteral("Зав. №"), QStringLiteral("Что"), QStringLiteral("Откуда"),
+                                QStringLiteral("Записей"), QStringLiteral("Результат")});
+    gridRows = MakeGrid(split, {QStringLiteral("Таблица"), QStringLiteral("Запись"), QStringLiteral("Поле"),
+                                QStringLiteral("Было"), QStringLiteral("Стало"), QStringLiteral("ККТ подтвердила")});
     gridRuns->setObjectName(QStringLiteral("gridRuns"));
     gridRows->setObjectName(QStringLiteral("gridRows"));
     split->addWidget(gridRuns);
@@ -72,7 +75,7 @@ THistoryDialog::THistoryDialog(QWidget* parent, KktSession& session, const QStri
     btnUndo = buttons->addButton(QStringLiteral("Вернуть как было"), QDialogButtonBox::ActionRole);
     buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    resize(900, 560);
+    resize(980, 600);
 
     connect(cbAll, &QCheckBox::toggled, this, &THistoryDialog::FillRuns);
     connect(gridRuns, &QTableWidget::itemSelectionChanged, this, &THistoryDialog::ShowRows);
@@ -120,8 +123,10 @@ void THistoryDialog::ShowRows()
 {
     gridRows->setRowCount(0);
     const int index = gridRuns->currentRow();
-    btnUndo->setEnabled(index >= 0 && index < m_runs.size());
-    if (!btnUndo->isEnabled())
+    const bool chosen = index >= 0 && index < m_runs.size();
+    // A run still going cannot be taken back yet.
+    btnUndo->setEnabled(chosen && !m_runs[index].running);
+    if (!chosen)
         return;
     QString error = m_openError;
     QList<THistoryRowChange> rows;
@@ -129,13 +134,49 @@ void THistoryDialog::ShowRows()
         lblState->setText(QStringLiteral("История не прочитана: ") + error);
         return;
     }
-    gridRows->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
+    // A row field by field under the grid's own column captions, the fields the run changed in bold
+    // on a tinted ground. A run of thousands of rows shows its first ones here; kkt-cli shows them all.
+    constexpr int kShownRows = 1000;
+    QFont bold = gridRows->font();
+    bold.setBold(true);
+    const QBrush tint(QColor(255, 243, 205));
+    const auto fieldsOf = [](const THistoryRowChange& c) {
+        return int(std::max(c.after.size(), c.before ? c.before->size() : qsizetype(0)));
+    };
+    const int shown = int(std::min<qsizetype>(rows.size(), kShownRows));
+    int lines = shown < rows.size() ? 1 : 0;
+    for (int i = 0; i < shown; ++i)
+        lines += fieldsOf(rows[i]);
+    gridRows->setUpdatesEnabled(false);
+    gridRows->setRowCount(lines);
+    int line = 0;
+    for (int i = 0; i < shown; ++i) {
         const THistoryRowChange& c = rows[i];
-        SetRow(gridRows, i,
-               {HistoryPartName(c.part), QString::number(c.row), RowValueShown(c.before), RowValueShown(c.after),
-                c.confirmed ? QStringLiteral("да") : QStringLiteral("нет")});
+        const QList<TColumnDef>& columns = TableDef(c.part).columns;
+        const int fields = fieldsOf(c);
+        const QString confirmed = c.read ? QStringLiteral("прочитано") : c.confirmed ? QStringLiteral("да") : QStringLiteral("нет");
+        for (int f = 0; f < fields; ++f, ++line) {
+            const QString was = c.before ? c.before->value(f) : QStringLiteral("(не известно)");
+            const QString now = c.after.value(f);
+            const QString field = c.part == TableId::Module ? RowLabel(c.part, c.row) : columns.value(f + 1).heading;
+            SetRow(gridRows, line,
+                   {f == 0 ? HistoryPartName(c.part) : QString(), f == 0 ? QString::number(c.row) : QString(), field, was,
+                    now, f == 0 ? confirmed : QString()});
+            if (!c.before || was != now)
+                for (int col = 2; col <= 4; ++col) {
+                    gridRows->item(line, col)->setFont(bold);
+                    gridRows->item(line, col)->setBackground(tint);
+                }
+        }
     }
+    if (rows.size() > kShownRows) {
+        SetRow(gridRows, line,
+               {QString(), QString(),
+                QStringLiteral("… и ещё записей: %1 (все: kkt-cli history show %2)")
+                    .arg(rows.size() - kShownRows)
+                    .arg(m_runs[index].id)});
+    }
+    gridRows->setUpdatesEnabled(true);
     gridRows->resizeColumnsToContents();
 }
 
