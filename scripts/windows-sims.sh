@@ -133,3 +133,33 @@ pids+=($!)
 for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$restart_port") 2>/dev/null && break; sleep 0.05; done
 export KKT_NET_RESTART="rfc2217://127.0.0.1:$restart_port"
 export KKT_NET_RESTART_FLAG="Z:${work//\//\\}\\restart-ser2net"
+
+# A register behind ser2net's TLS accepter (RFC 2217 inside TLS, client certificates checked against
+# an authdir), with certificates made by the shipped script: KKT_NET_TLS is its address, KKT_TLS_DIR
+# the engineer's files (client.crt, client.key, ca.crt) as a Windows folder, and KKT_TLS_OPEN_KEY a
+# copy of the key that everyone may read.
+start_register 28 NET_TLS
+tls_dir="$work/tls"
+bash "$root/scripts/make-tls-certs.sh" --dir "$tls_dir" ca "kkt-config tests" >/dev/null
+bash "$root/scripts/make-tls-certs.sh" --dir "$tls_dir" box 127.0.0.1 >/dev/null
+bash "$root/scripts/make-tls-certs.sh" --dir "$tls_dir" engineer wine-engineer >/dev/null
+mkdir -p "$tls_dir/auth/wine-engineer/allowed_certs"
+cp "$tls_dir/ca.crt" "$tls_dir/auth/wine-engineer/allowed_certs/"
+openssl rehash "$tls_dir/auth/wine-engineer/allowed_certs"
+cp "$tls_dir/engineers/wine-engineer/client.key" "$tls_dir/open.key"
+chmod 644 "$tls_dir/open.key"
+tls_port=$(free_port)
+cat > "$work/ser2net-tls.yaml" <<EOF
+connection: &tls
+  accepter: telnet(rfc2217),ssl(key=$tls_dir/box-127.0.0.1.key,cert=$tls_dir/box-127.0.0.1.crt,clientauth),tcp(nodelay),127.0.0.1,$tls_port
+  connector: serialdev,$(head -n1 "$work/out-NET_TLS"),115200n81,local
+  options:
+    chardelay: false
+    authdir: $tls_dir/auth
+EOF
+ser2net -n -u -c "$work/ser2net-tls.yaml" -P "$work/ser2net-tls.pid" >> "$work/ser2net.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$tls_port") 2>/dev/null && break; sleep 0.05; done
+export KKT_NET_TLS="rfc2217+tls://127.0.0.1:$tls_port"
+export KKT_TLS_DIR="Z:${tls_dir//\//\\}\\engineers\\wine-engineer"
+export KKT_TLS_OPEN_KEY="Z:${tls_dir//\//\\}\\open.key"
