@@ -1,3 +1,4 @@
+#include "loopback.h"
 #include "sevencommands.h"
 #include "ser2netserver.h"
 #include "simserver.h"
@@ -37,15 +38,12 @@ KktLinkArgs Through(const QString& address, int timeOutMs = 2000)
 // A raw client holding a connection open, as another engineer's program would.
 class Holder {
 public:
-    explicit Holder(uint16_t port) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    explicit Holder(uint16_t port) : m_fd(ConnectToLoopback(port)), m_connected(m_fd >= 0) {}
+    ~Holder()
     {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    ~Holder() { ::close(m_fd); }
     bool connected() const { return m_connected; }
 
 private:

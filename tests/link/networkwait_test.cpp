@@ -1,3 +1,4 @@
+#include "loopback.h"
 #include "ser2netserver.h"
 #include "simserver.h"
 #include "tcprelay.h"
@@ -22,20 +23,6 @@ namespace {
 constexpr int kTimeOutMs = 800;
 // What a call may take beyond its time-out on a loaded test machine.
 constexpr int kSlackMs = 700;
-
-int ListenOnLoopback(uint16_t& port, int backlog)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, backlog);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return fd;
-}
 
 // A server that never stops sending: garbage for a raw port, or telnet commands that never finish
 // a negotiation for an RFC 2217 one.
@@ -117,12 +104,8 @@ TEST(NetworkWait, AnAddressThatNeverAnswersDoesNotHideTheNextOne)
     // A listener whose backlog is full drops every new connection attempt: a black hole.
     uint16_t holePort = 0;
     const int hole = ListenOnLoopback(holePort, 0);
-    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(holePort);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int filler = ConnectToLoopback(holePort);
+    ASSERT_GE(filler, 0);
     uint16_t openPort = 0;
     const int open = ListenOnLoopback(openPort, 4);
 
@@ -152,12 +135,8 @@ TEST(NetworkWait, ADeviceServerBusyBehindARelayIsAPortInUseNotAnAnswer)
     ASSERT_TRUE(server.started());
     // Another client holds the line; the relay (a tunnel) accepts at once and brings ser2net's
     // refusal only after the frame went out. The clearing's answer is shorter than the refusal.
-    const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(server.port(0));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int other = ConnectToLoopback(server.port(0));
+    ASSERT_GE(other, 0);
     TcpRelay tunnel(server.port(0), 30);
     KktLink link;
     KktCommandReport report;

@@ -1,3 +1,4 @@
+#include "loopback.h"
 #include "simserver.h"
 
 #include "link/kktlink.h"
@@ -30,15 +31,7 @@ public:
     // `raw`: no telnet at all, as behind a tcp:// name.
     OwnTelnetServer(Manner manner, KktSimulator& sim, bool raw = false) : m_manner(manner), m_sim(sim), m_raw(raw)
     {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 4);
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_listen = ListenOnLoopback(m_port, 4);
         m_thread = std::thread([this] { serve(); });
     }
     ~OwnTelnetServer()

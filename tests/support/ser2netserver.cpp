@@ -1,5 +1,7 @@
 #include "ser2netserver.h"
 
+#include "loopback.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,15 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-sockaddr_in Loopback(uint16_t port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
 
 // The socket inode of the listener on 127.0.0.1:port, from the kernel's table; empty when none.
 QByteArray ListenerInode(uint16_t port)
@@ -58,7 +51,7 @@ bool Holds(qint64 pid, const QByteArray& inode)
 uint16_t FreeLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = Loopback(0);
+    sockaddr_in a = LoopbackAddress(0);
     socklen_t len = sizeof a;
     uint16_t port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0

@@ -1,5 +1,7 @@
 #include "tcprelay.h"
 
+#include "loopback.h"
+
 #include <QByteArray>
 #include <arpa/inet.h>
 #include <chrono>
@@ -17,15 +19,6 @@ int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-sockaddr_in Loopback(uint16_t port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
 }
 
 // A reset instead of an orderly close: the other side reads ECONNRESET.
@@ -65,13 +58,7 @@ struct Pipe {
 
 TcpRelay::TcpRelay(uint16_t target, int delayMs) : m_target(target), m_delayMs(delayMs)
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = Loopback(0);
-    socklen_t len = sizeof a;
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_listen, 16);
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
+    m_listen = ListenOnLoopback(m_port, 16);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -162,7 +149,7 @@ void TcpRelay::serve()
         if (fds[0].revents & POLLIN) {
             const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const sockaddr_in a = Loopback(m_target);
+            const sockaddr_in a = LoopbackAddress(m_target);
             int on = 1;
             ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
