@@ -1,8 +1,10 @@
 #include "link/tlsfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 #include <mutex>
 
 namespace {
@@ -14,6 +16,7 @@ struct Registry {
     TlsFiles override;
     TlsPassphrasePrompt prompt;
     QHash<QString, QByteArray> passphrases;
+    std::mutex asking;  // one question at a time from the runs' threads, however many registers connect
 };
 
 Registry& Shared()
@@ -100,6 +103,11 @@ void SetTlsPassphrasePrompt(TlsPassphrasePrompt prompt)
 std::optional<QByteArray> TlsPassphrase(const QString& keyFile)
 {
     Registry& r = Shared();
+    // The program's main thread never waits here: a run's thread asking through it would wait for it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    std::unique_lock asking(r.asking, std::defer_lock);
+    if (!app || QThread::currentThread() != app->thread())
+        asking.lock();
     TlsPassphrasePrompt prompt;
     {
         const std::lock_guard lock(r.guard);
@@ -108,7 +116,7 @@ std::optional<QByteArray> TlsPassphrase(const QString& keyFile)
             return *known;
         prompt = r.prompt;
     }
-    // Asked without the lock: a dialog may take its time, and other runs go on meanwhile.
+    // Asked without the registry's lock: a dialog may take its time, and other runs go on meanwhile.
     if (!prompt)
         return std::nullopt;
     const std::optional<QByteArray> given = prompt(keyFile);
