@@ -6,6 +6,7 @@
 // write, eight registers behind ser2net at once, and what ser2net's chardelay left on costs.
 #include "bench.h"
 #include "fleettime.h"
+#include "runtiming.h"
 
 #include "link/kktlink.h"
 #include "samplegoods.h"
@@ -31,48 +32,6 @@ KktLinkArgs Args(const QString& port)
     return ArgsFor(port, kTimeOutMs);
 }
 
-// Parameter reads in one run, less the 1 ms pause after purging: against a paced simulator, the line
-// time and the link's own cost and, over the network, the connection's.
-double CommandMs(KktLink& link, const KktLinkArgs& args, int commands)
-{
-    const KktLinkRun run(link);
-    QString value;
-    for (int i = 0; i < 5; ++i)
-        link.KktParam(args, KKT_READ, 0, 1, 1, value);
-    std::vector<double> ms;
-    for (int i = 0; i < commands; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (link.KktParam(args, KKT_READ, 0, 1, 1, value) != KKT_OK)
-            BenchFail(QStringLiteral("a parameter read through %1 failed").arg(args.port));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6 - 1.0);
-    }
-    return Median(ms);
-}
-
-// `count` goods written one by one in one run; `midway` is called before the middle one.
-double GoodsSeconds(KktLink& link, const KktLinkArgs& args, const TGridData& goods, int count,
-                    const std::function<void()>& midway = {})
-{
-    const KktLinkRun run(link);
-    QElapsedTimer t;
-    t.start();
-    for (int code = 1; code <= count; ++code) {
-        if (code == count / 2 && midway)
-            midway();
-        KktGoodsItem item;
-        item.name = goods.Cell(1, code);
-        item.barcode = goods.Cell(2, code);
-        item.price = QStringLiteral("13700");
-        item.section = QStringLiteral("1");
-        item.quantity = QStringLiteral("1000");
-        uint16_t c = uint16_t(code);
-        if (link.KktGoods(args, KKT_WRITE, c, item) != KKT_OK)
-            BenchFail(QStringLiteral("a goods write through %1 failed at item %2").arg(args.port).arg(code));
-    }
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
 }  // namespace
 
 KKT_BENCH(network, "network_command_direct_median", "network_command_tcp_median", "network_command_rfc2217_median",
@@ -96,23 +55,23 @@ KKT_BENCH(network, "network_command_direct_median", "network_command_tcp_median"
         BenchFail(QStringLiteral("ser2net did not start"));
     KktLink link;
     // Against simulators paced at 115200, as a real line drains.
-    const double straight = CommandMs(link, Args(direct.devicePath()), kOverheadCommands);
-    const double tcp = CommandMs(link, Args(server.address(0)), kOverheadCommands);
-    const double rfc2217 = CommandMs(link, Args(server.address(1)), kOverheadCommands);
+    const double straight = RunCommandMs(link, Args(direct.devicePath()), kOverheadCommands);
+    const double tcp = RunCommandMs(link, Args(server.address(0)), kOverheadCommands);
+    const double rfc2217 = RunCommandMs(link, Args(server.address(1)), kOverheadCommands);
     out.push_back({QStringLiteral("network_command_direct_median"), straight, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_command_tcp_median"), tcp, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_command_rfc2217_median"), rfc2217, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_overhead_tcp_ms"), tcp - straight, QStringLiteral("ms")});
     out.push_back({QStringLiteral("network_overhead_rfc2217_ms"), rfc2217 - straight, QStringLiteral("ms")});
     // The same unpaced line behind two raw ports, one with ser2net's default chardelay.
-    const double chardelayOn = CommandMs(link, Args(server.address(2)), kOverheadCommands);
-    const double chardelayOff = CommandMs(link, Args(server.address(3)), kOverheadCommands);
+    const double chardelayOn = RunCommandMs(link, Args(server.address(2)), kOverheadCommands);
+    const double chardelayOff = RunCommandMs(link, Args(server.address(3)), kOverheadCommands);
     out.push_back({QStringLiteral("network_chardelay_on_per_exchange_ms"), chardelayOn - chardelayOff, QStringLiteral("ms")});
 
     const TGridData goods = SampleGoods();
-    const double pacedDirect = GoodsSeconds(link, Args(direct.devicePath()), goods, kPacedGoods);
-    const double pacedTcp = GoodsSeconds(link, Args(server.address(0)), goods, kPacedGoods);
-    const double pacedRfc = GoodsSeconds(link, Args(server.address(1)), goods, kPacedGoods);
+    const double pacedDirect = RunGoodsSeconds(link, Args(direct.devicePath()), goods, kPacedGoods);
+    const double pacedTcp = RunGoodsSeconds(link, Args(server.address(0)), goods, kPacedGoods);
+    const double pacedRfc = RunGoodsSeconds(link, Args(server.address(1)), goods, kPacedGoods);
     out.push_back({QStringLiteral("network_goods_400_direct_115200"), pacedDirect, QStringLiteral("s")});
     out.push_back({QStringLiteral("network_goods_400_tcp_115200"), pacedTcp, QStringLiteral("s")});
     out.push_back({QStringLiteral("network_goods_400_rfc2217_115200"), pacedRfc, QStringLiteral("s")});
@@ -121,12 +80,12 @@ KKT_BENCH(network, "network_command_direct_median", "network_command_tcp_median"
 
     // A network with a round trip of 20 ms: the protocol's own limit is the line time and one round
     // trip a command.
-    const double shortDirect = GoodsSeconds(link, Args(direct.devicePath()), goods, kRoundTripGoods);
+    const double shortDirect = RunGoodsSeconds(link, Args(direct.devicePath()), goods, kRoundTripGoods);
     const double limit = shortDirect + kRoundTripGoods * 2 * kRelayDelayMs / 1000.0;
     TcpRelay tcpVpn(server.port(0), kRelayDelayMs);
     TcpRelay rfcVpn(server.port(1), kRelayDelayMs);
-    const double vpnTcp = GoodsSeconds(link, Args(tcpVpn.address("tcp")), goods, kRoundTripGoods);
-    const double vpnRfc = GoodsSeconds(link, Args(rfcVpn.address("rfc2217")), goods, kRoundTripGoods);
+    const double vpnTcp = RunGoodsSeconds(link, Args(tcpVpn.address("tcp")), goods, kRoundTripGoods);
+    const double vpnRfc = RunGoodsSeconds(link, Args(rfcVpn.address("rfc2217")), goods, kRoundTripGoods);
     out.push_back({QStringLiteral("network_goods_60_direct_115200"), shortDirect, QStringLiteral("s")});
     out.push_back({QStringLiteral("network_goods_60_rtt20_limit"), limit, QStringLiteral("s")});
     out.push_back({QStringLiteral("network_goods_60_rtt20_tcp"), vpnTcp, QStringLiteral("s")});
@@ -135,7 +94,7 @@ KKT_BENCH(network, "network_command_direct_median", "network_command_tcp_median"
     out.push_back({QStringLiteral("network_goods_60_rtt20_rfc2217_vs_limit"), vpnRfc / limit, QStringLiteral("x")});
 
     // ser2net stopped and started again before the 200th item: the write goes on.
-    const double restarted = GoodsSeconds(link, Args(server.address(1)), goods, kPacedGoods, [&server] {
+    const double restarted = RunGoodsSeconds(link, Args(server.address(1)), goods, kPacedGoods, [&server] {
         if (!server.restart())
             BenchFail(QStringLiteral("ser2net did not start again"));
     });

@@ -2,6 +2,7 @@
 // simulators behind its plain ports, on loopback: the handshake a run pays once, what TLS adds to
 // each exchange, and a paced goods write over rfc2217+tls:// against the direct one.
 #include "bench.h"
+#include "runtiming.h"
 
 #include "link/kktlink.h"
 #include "link/tlsfiles.h"
@@ -25,24 +26,6 @@ KktLinkArgs Args(const QString& port)
     return ArgsFor(port, kTimeOutMs);
 }
 
-// Parameter reads in one run, less the 1 ms pause after purging.
-double CommandMs(KktLink& link, const KktLinkArgs& args)
-{
-    const KktLinkRun run(link);
-    QString value;
-    for (int i = 0; i < 5; ++i)
-        link.KktParam(args, KKT_READ, 0, 1, 1, value);
-    std::vector<double> ms;
-    for (int i = 0; i < kCommands; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (link.KktParam(args, KKT_READ, 0, 1, 1, value) != KKT_OK)
-            BenchFail(QStringLiteral("a parameter read through %1 failed").arg(args.port));
-        ms.push_back(double(t.nsecsElapsed()) / 1e6 - 1.0);
-    }
-    return Median(ms);
-}
-
 // A run of one command: connecting (and the handshake) included. ser2net lets go of a line a moment
 // after its client has gone and refuses the next meanwhile: each run starts after that moment.
 double FirstCommandMs(KktLink& link, const KktLinkArgs& args)
@@ -59,25 +42,6 @@ double FirstCommandMs(KktLink& link, const KktLinkArgs& args)
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     return Median(ms);
-}
-
-double GoodsSeconds(KktLink& link, const KktLinkArgs& args, const TGridData& goods)
-{
-    const KktLinkRun run(link);
-    QElapsedTimer t;
-    t.start();
-    for (int code = 1; code <= kGoods; ++code) {
-        KktGoodsItem item;
-        item.name = goods.Cell(1, code);
-        item.barcode = goods.Cell(2, code);
-        item.price = QStringLiteral("13700");
-        item.section = QStringLiteral("1");
-        item.quantity = QStringLiteral("1000");
-        uint16_t c = uint16_t(code);
-        if (link.KktGoods(args, KKT_WRITE, c, item) != KKT_OK)
-            BenchFail(QStringLiteral("a goods write through %1 failed at item %2").arg(args.port).arg(code));
-    }
-    return double(t.nsecsElapsed()) / 1e9;
 }
 
 }  // namespace
@@ -108,10 +72,10 @@ KKT_BENCH(tls, "tls_command_rfc2217_median", "tls_command_rfc2217_tls_median", "
     SetTlsFilesOverride(certs.client());
     KktLink link;
 
-    const double rfc = CommandMs(link, Args(server.address(0)));
-    const double rfcTls = CommandMs(link, Args(server.address(1)));
-    const double tcp = CommandMs(link, Args(server.address(2)));
-    const double tcpTls = CommandMs(link, Args(server.address(3)));
+    const double rfc = RunCommandMs(link, Args(server.address(0)), kCommands);
+    const double rfcTls = RunCommandMs(link, Args(server.address(1)), kCommands);
+    const double tcp = RunCommandMs(link, Args(server.address(2)), kCommands);
+    const double tcpTls = RunCommandMs(link, Args(server.address(3)), kCommands);
     out.push_back({QStringLiteral("tls_command_rfc2217_median"), rfc, QStringLiteral("ms")});
     out.push_back({QStringLiteral("tls_command_rfc2217_tls_median"), rfcTls, QStringLiteral("ms")});
     out.push_back({QStringLiteral("tls_overhead_per_exchange_ms"), rfcTls - rfc, QStringLiteral("ms")});
@@ -126,8 +90,8 @@ KKT_BENCH(tls, "tls_command_rfc2217_median", "tls_command_rfc2217_tls_median", "
     out.push_back({QStringLiteral("tls_handshake_ms"), onceTls - once, QStringLiteral("ms")});
 
     const TGridData goods = SampleGoods();
-    const double straight = GoodsSeconds(link, Args(direct.devicePath()), goods);
-    const double overTls = GoodsSeconds(link, Args(server.address(1)), goods);
+    const double straight = RunGoodsSeconds(link, Args(direct.devicePath()), goods, kGoods);
+    const double overTls = RunGoodsSeconds(link, Args(server.address(1)), goods, kGoods);
     out.push_back({QStringLiteral("tls_goods_400_direct_115200"), straight, QStringLiteral("s")});
     out.push_back({QStringLiteral("tls_goods_400_rfc2217_tls_115200"), overTls, QStringLiteral("s")});
     out.push_back({QStringLiteral("tls_goods_400_rfc2217_tls_vs_direct"), overTls / straight, QStringLiteral("x")});
