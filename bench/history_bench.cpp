@@ -1,5 +1,5 @@
 // The history's cost: a full goods write at 115200 baud (paced simulator) with and without it, in
-// one run; what a read of an unchanged base adds to the file; and the first page of the list over a
+// one run; a one-item write at 19200 and 115200; what a read of an unchanged base adds to the file; and the first page of the list over a
 // history of 10 000 runs and 1 000 000 rows.
 #include "bench.h"
 
@@ -48,6 +48,27 @@ double GoodsRunSeconds(KktLink& link, const KktLinkArgs& args, TKktRegister& reg
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// Milliseconds of a one-item goods write as kkt-cli and the window make it, recorded in `history`
+// (which asks the register's serial number first) when it is named; the mean of several.
+double OneRowWriteMs(KktLink& link, const KktLinkArgs& args, const TKktRegister& reg, const QString& history)
+{
+    constexpr int kTimes = 5;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kTimes; ++i) {
+        const std::unique_ptr<THistoryRun> run =
+            StartHistoryRun(history, link, args, history_kind::Write, kHistoryFromCli, [](const QString& text) { BenchFail(text); });
+        TRunHooks hooks;
+        hooks.journal = run.get();
+        const TRunResult r = WriteTableRows(TableId::Goods, reg.Grid(TableId::Goods), {1}, link, args, hooks);
+        if (!r.ok())
+            BenchFail(QStringLiteral("the one-item write failed: ") + r.message);
+        if (run)
+            run->Finish({});
+    }
+    return double(t.nsecsElapsed()) / 1e6 / kTimes;
+}
+
 // A history of kRuns runs of kRowsPerRun rows each, made directly.
 void FillLargeHistory(const QString& file)
 {
@@ -77,6 +98,7 @@ void FillLargeHistory(const QString& file)
 }  // namespace
 
 KKT_BENCH(history, "history_goods_write_115200_off", "history_goods_write_115200_on", "history_goods_write_overhead_percent",
+          "history_one_row_write_19200_adds_ms", "history_one_row_write_115200_adds_ms",
           "history_unchanged_goods_read_adds_kb", "history_list_first_page_ms")
 {
     TestRuntimeDir runtime;
@@ -101,6 +123,16 @@ KKT_BENCH(history, "history_goods_write_115200_off", "history_goods_write_115200
     out.push_back({QStringLiteral("history_goods_write_115200_off"), off / 2, QStringLiteral("s")});
     out.push_back({QStringLiteral("history_goods_write_115200_on"), on / 2, QStringLiteral("s")});
     out.push_back({QStringLiteral("history_goods_write_overhead_percent"), (on - off) / off * 100, QStringLiteral("%")});
+
+    // One item: the serial-number question (a 603-byte answer) is most of what the history adds.
+    for (const int baud : {19200, 115200}) {
+        server.setBaud(baud);
+        KktLinkArgs at = args;
+        at.speed = baud;
+        const double plain = OneRowWriteMs(link, at, reg, QString());
+        const double recorded = OneRowWriteMs(link, at, reg, file);
+        out.push_back({QStringLiteral("history_one_row_write_%1_adds_ms").arg(baud), recorded - plain, QStringLiteral("ms")});
+    }
 
     // What the register holds is known now; a read of it adds a run and no rows.
     server.setBaud(0);
