@@ -1,4 +1,5 @@
 #include "bench.h"
+#include "ownfolders.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -47,6 +48,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    const TOwnFolders folders;
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-// Every program a test runs, in this process or as a child, keeps its settings and its history in
-// folders of this test run, never in the user's own (~/.config, ~/.local/share). A test that wants
+// Every program a test or a benchmark runs, in this process or as a child, keeps its settings and its
+// history in folders of this run, never in the user's own (~/.config, ~/.local/share). A test that wants
 // other folders sets them itself. The Windows programs are given theirs on the command line.
 class TOwnFolders {
 public:
