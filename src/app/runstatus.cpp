@@ -1,6 +1,5 @@
 #include "app/runstatus.h"
 
-#include "link/netaddress.h"
 #include "link/resulttext.h"
 #include "text/messageline.h"
 
@@ -49,8 +48,5 @@ QString RunStatusLine(const QString& message, const KktLinkArgs& link)
     QString line = StatusLine(message).trimmed();
     while (line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char('!')) || line.endsWith(QLatin1Char(' ')))
         line.chop(1);
-    // A raw TCP address has the device server's speed, whatever the settings say.
-    if (IsRawTcpPortName(link.port))
-        return QStringLiteral("%1 (%2).").arg(line, link.port);
-    return QStringLiteral("%1 (%2, %3 бод).").arg(line, link.port).arg(link.speed);
+    return QStringLiteral("%1 (%2).").arg(line, LinkPlaceText(link));
 }

@@ -16,11 +16,14 @@ QString KktCommandName(char command)
     }
 }
 
+QString LinkPlaceText(const KktLinkArgs& link)
+{
+    return IsRawTcpPortName(link.port) ? link.port : QStringLiteral("%1, %2 бод").arg(link.port).arg(link.speed);
+}
+
 QString KktResultText(const KktCommandReport& r)
 {
-    // A raw TCP address has the device server's speed, whatever the settings say.
-    const QString where = IsRawTcpPortName(r.link.port) ? r.link.port
-                                                        : QStringLiteral("%1, %2 бод").arg(r.link.port).arg(r.link.speed);
+    const QString where = LinkPlaceText(r.link);
     QString what;
     if (r.connectionBroken) {
         what = QStringLiteral("код 2 - связь прервана (%1): %2.").arg(where, r.brokenError);

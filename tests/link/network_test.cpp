@@ -17,19 +17,6 @@
 
 namespace {
 
-// "я" is 0xFF in Windows-1251, and 9999999999999 begins with 0xFF little-endian: both must reach
-// the register's memory as they are.
-KktGoodsItem ItemWithFfBytes()
-{
-    KktGoodsItem item;
-    item.name = QStringLiteral("Варенье яблочное, я");
-    item.barcode = QStringLiteral("9999999999999");
-    item.price = QStringLiteral("35050");
-    item.section = QStringLiteral("1");
-    item.quantity = QStringLiteral("1000");
-    return item;
-}
-
 KktLinkArgs Through(const QString& address, int timeOutMs = 2000)
 {
     return ArgsFor(address, timeOutMs);

@@ -1,3 +1,4 @@
+#include "samplegrid.h"
 #include "ser2netserver.h"
 #include "simserver.h"
 #include "testcerts.h"
@@ -12,17 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-KktGoodsItem ItemWithFfBytes()
-{
-    KktGoodsItem item;
-    item.name = QStringLiteral("Варенье яблочное, я");
-    item.barcode = QStringLiteral("9999999999999");
-    item.price = QStringLiteral("35050");
-    item.section = QStringLiteral("1");
-    item.quantity = QStringLiteral("1000");
-    return item;
-}
 
 // One ser2net with TLS lines, each with a server certificate of its own and a register behind it,
 // and a plain line; clients are admitted by the authdir the test made.

@@ -44,3 +44,14 @@ void FillSampleRow(TableId id, TGridData& g, int row)
         g.SetCell(1, row, "Строка " + n);
     }
 }
+
+KktGoodsItem ItemWithFfBytes()
+{
+    KktGoodsItem item;
+    item.name = QStringLiteral("Варенье яблочное, я");
+    item.barcode = QStringLiteral("9999999999999");
+    item.price = QStringLiteral("35050");
+    item.section = QStringLiteral("1");
+    item.quantity = QStringLiteral("1000");
+    return item;
+}

@@ -2,6 +2,7 @@
 // program over raw TCP and RFC 2217, a goods item whose bytes include 0xFF, and a closed address.
 // Each simulator is also a COM port, so what went over the network is read back over the line.
 #include "cliexe.h"
+#include "samplegrid.h"
 #include "sevencommands.h"
 #include "winenv.h"
 
@@ -48,12 +49,7 @@ TEST(WinNetwork, AGoodsItemWithFfBytesWrittenOverTheNetworkReadsBackOverTheLine)
     REQUIRE_ENV(line);
     KktLink link;
     EXPECT_EQ(SevenCommandsTranscript(link, Args(rfc2217)), ExpectedSevenCommandsTranscript(WinEnv("KKT_SOURCE_DIR")));
-    KktGoodsItem item;
-    item.name = QStringLiteral("Варенье яблочное, я");
-    item.barcode = QStringLiteral("9999999999999");  // FF 9F 72 4E 18 09 on the wire
-    item.price = QStringLiteral("35050");
-    item.section = QStringLiteral("1");
-    item.quantity = QStringLiteral("1000");
+    KktGoodsItem item = ItemWithFfBytes();
     uint16_t code = 11;
     ASSERT_EQ(link.KktGoods(Args(rfc2217), KKT_WRITE, code, item), KKT_OK);
     KktGoodsItem back;
