@@ -42,6 +42,9 @@ const char* const kSteps[THistoryDb::kLayout] = {
     "ALTER TABLE rows ADD COLUMN read INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE runs ADD COLUMN pid INTEGER;"
     "ALTER TABLE runs ADD COLUMN incomplete INTEGER NOT NULL DEFAULT 0;",
+    // 4: a write's rows are all recorded before its first request, each marked sent as it goes; a
+    // row still unsent after a run cut off never left, or its mark was lost with the power.
+    "ALTER TABLE rows ADD COLUMN sent INTEGER NOT NULL DEFAULT 1;",
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ class THistoryDb {
 public:
     // The layout this program writes: 1 the runs and their rows, 2 what each register is known to
     // hold, 3 rows a read brought told apart from rows sent, a run's process and its incomplete record.
-    static constexpr int kLayout = 3;
+    static constexpr int kLayout = 4;
     // What marks the file as this program's history (SQLite's application_id): "KKTH".
     static constexpr int kApplicationId = 0x4B4B5448;
     // How long a statement waits for other writers: 64 registers' threads, the window and a second

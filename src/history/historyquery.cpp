@@ -10,7 +10,7 @@ namespace {
 
 const char kRunColumns[] =
     "SELECT r.id, r.started, r.port, r.serial, r.kind, r.origin, r.result,"
-    " (SELECT count(*) FROM rows w WHERE w.run = r.id),"
+    " (SELECT count(*) FROM rows w WHERE w.run = r.id AND w.sent = 1),"
     " (SELECT count(*) FROM rows w WHERE w.run = r.id AND w.confirmed = 1), r.pid, r.incomplete FROM runs r ";
 
 THistoryRunEntry RunFrom(const TStatement& q)
@@ -89,7 +89,7 @@ qint64 LastRunAsOf(const THistoryDb& db, const QString& serial, const QDateTime&
 
 bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, QString& error)
 {
-    TStatement q(db, "SELECT part, row, before, after, confirmed, read FROM rows WHERE run = ?1 ORDER BY rowid");
+    TStatement q(db, "SELECT part, row, before, after, confirmed, read, sent FROM rows WHERE run = ?1 ORDER BY rowid");
     if (!q.ok()) {
         error = db.LastError();
         return false;
@@ -108,6 +108,7 @@ bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, Q
         c.after = RowValueCells(q.Text(3)).value_or(QStringList());
         c.confirmed = q.Int(4) != 0;
         c.read = q.Int(5) != 0;
+        c.sent = q.Int(6) != 0;
         rows << c;
     }
     if (failed)
@@ -145,13 +146,15 @@ QString RowChangeLine(const THistoryRowChange& change)
                        .arg(RowValueShown(change.before), RowValueShown(change.after));
     if (change.read)
         line += QStringLiteral("  (прочитано из ККТ)");
+    else if (!change.sent)
+        line += QStringLiteral("  (не отправлено: прогон прервался раньше)");
     else if (!change.confirmed)
         line += QStringLiteral("  (не подтверждено: могла и не записаться)");
     return line;
 }
 
 bool RegisterUpTo(const THistoryDb& db, const QString& serial, qint64 upTo, TKktRegister& reg,
-                  TRegisterParts& parts, QStringList& partial, QString& error)
+                  TRegisterParts& parts, QList<TPartlyKnown>& partial, QString& error)
 {
     TStatement q(db,
                  "SELECT w.part, w.row, w.after FROM rows w JOIN runs r ON r.id = w.run"
@@ -181,15 +184,30 @@ bool RegisterUpTo(const THistoryDb& db, const QString& serial, qint64 upTo, TKkt
     parts = {};
     for (int i = 0; i < kPartCount; ++i) {
         const TableId id = TableId(i);
-        if (seen[size_t(i)].size() == TableDef(id).size)
+        if (seen[size_t(i)].size() == TableDef(id).size) {
             parts.Add(id);
-        else if (!seen[size_t(i)].isEmpty())
-            partial << QStringLiteral("%1: известно строк %2 из %3")
-                           .arg(HistoryPartName(id))
-                           .arg(seen[size_t(i)].size())
-                           .arg(TableDef(id).size);
+        } else if (!seen[size_t(i)].isEmpty()) {
+            TPartlyKnown p{id, {}};
+            for (int row = 1; row <= TableDef(id).size; ++row)
+                if (!seen[size_t(i)].contains(row))
+                    p.missing << row;
+            partial << p;
+        }
     }
     return true;
+}
+
+QString RowRangesText(const QList<int>& rows)
+{
+    QStringList ranges;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        ranges << (i == j ? QString::number(rows[i]) : QStringLiteral("%1-%2").arg(rows[i]).arg(rows[j]));
+        i = j + 1;
+    }
+    return ranges.join(QStringLiteral(", "));
 }
 
 int TUndoPlan::Rows() const
@@ -226,8 +244,11 @@ bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error)
     // The first write of a row in the run found what the run overwrote; its last one is what the
     // run left there, and only a confirmed last write says the register holds it.
     std::array<QSet<int>, kPartCount> taken, refused;
+    std::array<int, kPartCount> unsent{};
     for (const THistoryRowChange& c : rows) {
-        if (c.read || refused[size_t(c.part)].contains(c.row))
+        if (!c.sent)
+            ++unsent[size_t(c.part)];
+        if (c.read || !c.sent || refused[size_t(c.part)].contains(c.row))
             continue;
         const QString where = QStringLiteral("%1, строка %2").arg(HistoryPartName(c.part)).arg(c.row);
         QString why;
@@ -246,6 +267,14 @@ bool PlanUndo(const THistoryDb& db, qint64 run, TUndoPlan& plan, QString& error)
         taken[size_t(c.part)].insert(c.row);
         PutRowCells(plan.written.Grid(c.part), c.row, c.after);
     }
+    // Left by a run cut off before sending them; after a power cut one of them may have gone after
+    // all (its mark lost with the last commits), which only a read can tell.
+    for (int i = 0; i < kPartCount; ++i)
+        if (unsent[size_t(i)] > 0)
+            plan.unknown << QStringLiteral("%1: строк, не отмеченных отправленными, %2: прогон прервался до них "
+                                           "(после отключения питания их стоит прочитать из ККТ)")
+                                .arg(HistoryPartName(TableId(i)))
+                                .arg(unsent[size_t(i)]);
     for (int i = 0; i < kPartCount; ++i) {
         QList<int> list(taken[size_t(i)].begin(), taken[size_t(i)].end());
         std::sort(list.begin(), list.end());

@@ -52,6 +52,7 @@ struct THistoryRowChange {
     QStringList after;
     bool confirmed = false;
     bool read = false;  // a read brought it; nothing was sent
+    bool sent = true;   // false: planned by a run cut off before it
 };
 
 bool RunRows(const THistoryDb& db, qint64 run, QList<THistoryRowChange>& rows, QString& error);
@@ -66,11 +67,20 @@ QString RunLine(const THistoryRunEntry& run);
 // A row of a run: "Товары  17: 10 | Хлеб | ... → 12 | Хлеб | ...", unconfirmed ones marked.
 QString RowChangeLine(const THistoryRowChange& change);
 
+// A part the history knows only some rows of, and the rows it does not know (ascending).
+struct TPartlyKnown {
+    TableId part = TableId::Operators;
+    QList<int> missing;
+};
+
 // What the register held after run `upTo` as far as the history knows: each row's last confirmed
-// value. Only parts whose every row is known are taken (`parts`); the others are named in `partial`,
-// since a workbook with guessed rows would overwrite the register's own with empty ones.
+// value. Parts whose every row is known are in `parts`; the others, with what is known of them in
+// `reg`, in `partial`: a workbook with their unknown rows empty would overwrite the register's own.
 bool RegisterUpTo(const THistoryDb& db, const QString& serial, qint64 upTo, TKktRegister& reg,
-                  TRegisterParts& parts, QStringList& partial, QString& error);
+                  TRegisterParts& parts, QList<TPartlyKnown>& partial, QString& error);
+
+// Rows as ranges: "1-5, 9, 12-20".
+QString RowRangesText(const QList<int>& rows);
 
 // The rows that taking back a run writes: the before-values of its confirmed rows, in `values`, and
 // what the run left in each of them, in `written`.

@@ -1,6 +1,7 @@
 #include "history/historyrun.h"
 
 #include "history/historyfile.h"
+#include "history/historyquery.h"
 #include "history/historyrow.h"
 #include "link/registrationdata.h"
 #include "tables/encoding.h"
@@ -12,8 +13,9 @@
 struct THistoryRun::Statements {
     explicit Statements(const THistoryDb& db)
         : known(db, "SELECT value FROM known WHERE serial=?1 AND part=?2 AND row=?3"),
-          insert(db, "INSERT INTO rows(run, part, row, before, after, confirmed, read) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6)"),
-          confirm(db, "UPDATE rows SET confirmed=1 WHERE rowid=?1"),
+          insert(db, "INSERT INTO rows(run, part, row, before, after, confirmed, read, sent)"
+                     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)"),
+          confirm(db, "UPDATE rows SET confirmed=1 WHERE rowid=?1"), sent(db, "UPDATE rows SET sent=?2 WHERE rowid=?1"),
           setKnown(db, "INSERT OR REPLACE INTO known(serial, part, row, value) VALUES(?1, ?2, ?3, ?4)"),
           forget(db, "DELETE FROM known WHERE serial=?1 AND part=?2 AND row=?3"),
           finish(db, "UPDATE runs SET result=?2 WHERE id=?1"), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
@@ -22,10 +24,10 @@ struct THistoryRun::Statements {
     }
     bool ok() const
     {
-        return known.ok() && insert.ok() && confirm.ok() && setKnown.ok() && forget.ok() && finish.ok() &&
+        return known.ok() && insert.ok() && confirm.ok() && sent.ok() && setKnown.ok() && forget.ok() && finish.ok() &&
                begin.ok() && commit.ok() && rollback.ok();
     }
-    TStatement known, insert, confirm, setKnown, forget, finish, begin, commit, rollback;
+    TStatement known, insert, confirm, sent, setKnown, forget, finish, begin, commit, rollback;
 };
 
 THistoryRun::THistoryRun(const QString& fileName, const THistoryRunInfo& info, Problem problem)
@@ -138,6 +140,19 @@ bool THistoryRun::Transaction(Work work)
     return false;
 }
 
+template <typename Work>
+bool THistoryRun::DurableTransaction(Work work)
+{
+    // In WAL mode NORMAL syncs only at checkpoints: a power cut may take back the last commits.
+    // FULL syncs the log at this commit; the other entries keep NORMAL's pace.
+    QString ignored;
+    m_db.Exec("PRAGMA synchronous=FULL", ignored);
+    const bool done = Transaction(std::move(work));
+    if (m_st)
+        m_db.Exec("PRAGMA synchronous=NORMAL", ignored);
+    return done;
+}
+
 bool THistoryRun::Known(TableId part, int row, QString& value)
 {
     if (m_info.serial.isEmpty())
@@ -151,10 +166,12 @@ bool THistoryRun::Known(TableId part, int row, QString& value)
     return found;
 }
 
-bool THistoryRun::InsertRow(TableId part, int row, const QString* before, const QString& after, bool confirmed)
+bool THistoryRun::InsertRow(TableId part, int row, const QString* before, const QString& after, bool confirmed,
+                            bool sent)
 {
     TStatement& ins = m_st->insert;
     ins.Bind(1, m_run).Bind(2, qint64(part)).Bind(3, qint64(row)).Bind(5, after).Bind(6, qint64(confirmed));
+    ins.Bind(7, qint64(sent));
     before ? ins.Bind(4, *before) : ins.BindNull(4);
     return ins.Run();
 }
@@ -177,34 +194,49 @@ bool THistoryRun::WritePendingConfirmation()
            (m_st->confirm.Bind(1, m_sentRow).Run() && SetKnown(m_sentPart, m_sentNumber, m_sentValue));
 }
 
-void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
+void THistoryRun::Planned(TableId part, const QList<QPair<int, QStringList>>& rows)
 {
-    if (!m_st)
+    if (!m_st || rows.isEmpty())
         return;
-    const QString value = RowValueText(cells);
-    // Committed before the request goes out: a run cut off here still shows the row.
-    qint64 inserted = 0;
-    std::optional<QString> known;
-    const bool recorded = Transaction([&] {
+    // Every row with what the history knew of it, on the disk before the first request. Until the
+    // register confirms a row it may hold either value, so the history no longer knows it.
+    QHash<qint64, TPlannedRow> planned;
+    const bool recorded = DurableTransaction([&] {
+        planned.clear();
         if (!WritePendingConfirmation())
             return false;
-        QString before;
-        known.reset();
-        if (Known(part, row, before))
-            known = before;
-        // Until the register confirms it, the row may hold either value: the history does not know it.
-        if (!InsertRow(part, row, known ? &*known : nullptr, value, false) || !Forget(part, row))
-            return false;
-        inserted = m_db.LastInsertId();
+        for (const auto& [row, cells] : rows) {
+            TPlannedRow p;
+            QString before;
+            if (Known(part, row, before))
+                p.before = before;
+            if (!InsertRow(part, row, p.before ? &*p.before : nullptr, RowValueText(cells), false, false) ||
+                !Forget(part, row))
+                return false;
+            p.record = m_db.LastInsertId();
+            planned.insert(PlanKey(part, row), p);
+        }
         return true;
     });
-    if (!recorded)
+    if (recorded)
+        m_planned.insert(planned);
+}
+
+void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
+{
+    if (m_st && !m_planned.contains(PlanKey(part, row)))
+        Planned(part, {{row, cells}});
+    const auto planned = m_planned.constFind(PlanKey(part, row));
+    if (!m_st || planned == m_planned.cend())
         return;
-    m_sentBefore = known;
-    m_sentRow = inserted;
+    // Marked before the request goes out: a run cut off here still shows the row as sent.
+    const qint64 record = planned->record;
+    if (!Transaction([&] { return WritePendingConfirmation() && m_st->sent.Bind(1, record).Bind(2, qint64(1)).Run(); }))
+        return;
+    m_sentRow = record;
     m_sentPart = part;
     m_sentNumber = row;
-    m_sentValue = value;
+    m_sentValue = RowValueText(cells);
 }
 
 void THistoryRun::Confirmed(TableId part, int row)
@@ -218,11 +250,9 @@ void THistoryRun::NotSent(TableId part, int row)
 {
     if (!m_st || m_sentRow == 0 || part != m_sentPart || row != m_sentNumber)
         return;
-    // Nothing went out: the row is no part of the run, and the history knows what it knew.
-    TStatement drop(m_db, "DELETE FROM rows WHERE rowid=?1");
-    Transaction([&] {
-        return drop.ok() && drop.Bind(1, m_sentRow).Run() && (!m_sentBefore || SetKnown(part, row, *m_sentBefore));
-    });
+    // Nothing went out: the row is unsent again, and goes with the other unsent ones at the end.
+    const qint64 record = m_sentRow;
+    Transaction([&] { return m_st->sent.Bind(1, record).Bind(2, qint64(0)).Run(); });
     m_sentRow = 0;
 }
 
@@ -237,7 +267,7 @@ void THistoryRun::Read(TableId part, int row, const QStringList& cells)
     if (known && before == value)
         return;
     Transaction([&] {
-        return WritePendingConfirmation() && InsertRow(part, row, known ? &before : nullptr, value, true) &&
+        return WritePendingConfirmation() && InsertRow(part, row, known ? &before : nullptr, value, true, true) &&
                SetKnown(part, row, value);
     });
 }
@@ -267,7 +297,7 @@ void THistoryRun::Clearing(TableId part, const QStringList& empty)
         ApplyGoodsItem(grid, 1, {QString(), QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
         readEmpty = RowValueText(TRunBook::RowCells(grid, 1));
     }
-    Transaction([&] {
+    DurableTransaction([&] {
         return rows.ok() && forget.ok() &&
                rows.Bind(1, m_run).Bind(2, m_clearedValue).Bind(3, m_info.serial).Bind(4, qint64(part))
                    .Bind(5, qint64(TableDef(part).size)).Bind(6, readEmpty).Run() &&
@@ -293,12 +323,29 @@ void THistoryRun::Cleared()
     m_clearedValue.clear();
 }
 
+bool THistoryRun::UnknownRows(TableId part, QList<int>& rows)
+{
+    QString error;
+    return m_st && ::UnknownRows(m_db, m_info.serial, part, rows, error);
+}
+
+bool THistoryRun::DropUnsent()
+{
+    if (m_planned.isEmpty())
+        return true;
+    TStatement known(m_db,
+                     "INSERT OR REPLACE INTO known(serial, part, row, value) SELECT ?2, part, row, before FROM rows"
+                     " WHERE run=?1 AND sent=0 AND before IS NOT NULL AND ?2 <> ''");
+    TStatement drop(m_db, "DELETE FROM rows WHERE run=?1 AND sent=0");
+    return known.ok() && drop.ok() && known.Bind(1, m_run).Bind(2, m_info.serial).Run() && drop.Bind(1, m_run).Run();
+}
+
 void THistoryRun::Finish(const QString& result)
 {
     if (!m_st)
         return;
     Transaction([&] {
-        return WritePendingConfirmation() &&
+        return WritePendingConfirmation() && DropUnsent() &&
                m_st->finish.Bind(1, m_run).Bind(2, result.isEmpty() ? QStringLiteral("выполнено") : result).Run();
     });
 }

@@ -3,6 +3,7 @@
 #include "link/kktlink.h"
 #include "tables/runjournal.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -47,12 +48,14 @@ public:
 
     KktResult Identify() override;
     void Identified(const QString& serial) override;
+    void Planned(TableId part, const QList<QPair<int, QStringList>>& rows) override;
     void Sending(TableId part, int row, const QStringList& cells) override;
     void Confirmed(TableId part, int row) override;
     void NotSent(TableId part, int row) override;
     void Read(TableId part, int row, const QStringList& cells) override;
     void Clearing(TableId part, const QStringList& empty) override;
     void Cleared() override;
+    bool UnknownRows(TableId part, QList<int>& rows) override;
     void Finish(const QString& result) override;
 
 private:
@@ -64,15 +67,26 @@ private:
     // Runs `work` in one transaction; false (and the history stopped) when it failed.
     template <typename Work>
     bool Transaction(Work work);
+    // Transaction() whose commit is on the disk, not only in the file, when it returns.
+    template <typename Work>
+    bool DurableTransaction(Work work);
     // A row of this run; `before` null when it is not known. Part of the caller's transaction.
-    bool InsertRow(TableId part, int row, const QString* before, const QString& after, bool confirmed);
+    bool InsertRow(TableId part, int row, const QString* before, const QString& after, bool confirmed, bool sent);
     // What the register now holds of the row (nothing is kept without a serial number).
     bool SetKnown(TableId part, int row, const QString& value);
     // The row's value is no longer known (a write not confirmed yet).
     bool Forget(TableId part, int row);
     // Writes the confirmation held back by Confirmed(); part of the caller's transaction.
     bool WritePendingConfirmation();
+    // Rows planned and never sent are no part of the run: the history knows of them what it knew.
+    bool DropUnsent();
     void Fail(const QString& why);
+
+    struct TPlannedRow {
+        qint64 record = 0;
+        std::optional<QString> before;
+    };
+    static qint64 PlanKey(TableId part, int row) { return qint64(part) << 32 | quint32(row); }
 
     THistoryRunInfo m_info;
     Problem m_problem;
@@ -83,11 +97,11 @@ private:
     THistoryDb m_db;
     std::unique_ptr<Statements> m_st;
     qint64 m_run = 0;
+    QHash<qint64, TPlannedRow> m_planned;  // by PlanKey()
     qint64 m_sentRow = 0;  // the row told as sending: its record, part, number and value
     TableId m_sentPart = TableId::Operators;
     int m_sentNumber = 0;
     QString m_sentValue;
-    std::optional<QString> m_sentBefore;  // what the history knew of it before
     // A confirmation is written with the next row's record, in one transaction: one commit an entry.
     // Until then the row reads as unconfirmed, which is what a run cut off there should say.
     bool m_confirmPending = false;

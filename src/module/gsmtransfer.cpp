@@ -31,6 +31,7 @@ TRunResult WriteGsmRows(KktLink& link, const KktLinkArgs& args, const TGridData&
 {
     const KktLinkRun linkRun(link);
     TRunBook run = GsmRun(grid, int(rows.size()), hooks, true, link, args);
+    run.Plan(rows);
     for (int row : rows) {
         if (!run.Next(row))
             return run.Stopped();

@@ -34,6 +34,13 @@ bool TRunBook::Next(int row)
         m_firstRow = row;
         if (m_unidentified != KKT_OK)
             return false;
+        if (m_writing && !m_planned.isEmpty()) {
+            QList<QPair<int, QStringList>> rows;
+            rows.reserve(m_planned.size());
+            for (int n : m_planned)
+                rows.append({n, RowCells(m_grid, n)});
+            m_hooks.journal->Planned(m_part, rows);
+        }
     }
     if (m_writing && m_hooks.journal) {
         m_hooks.journal->Sending(m_part, row, RowCells(m_grid, row));

@@ -21,6 +21,8 @@ public:
     TRunBook(TableId part, const TGridData& grid, int entries, int exchangesPerEntry, RunStop stop, bool writing,
              FailureText failure, const TRunHooks& hooks);
 
+    // A write's rows, in the order it sends them: the journal is told them all before the first request.
+    void Plan(const QList<int>& rows) { m_planned = rows; }
     // Before entry `row`; false when the run stops there (Stopped() then says why). A write tells
     // the journal what it sends.
     bool Next(int row);
@@ -56,5 +58,6 @@ private:
     bool m_identified = false;
     KktResult m_unidentified = KKT_OK;  // the journal's question failed with this, before entry m_firstRow
     int m_firstRow = 0;
+    QList<int> m_planned;
     TRunResult m_result;
 };

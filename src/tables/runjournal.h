@@ -2,6 +2,8 @@
 #include "link/kktlink.h"
 #include "tables/tabledefs.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,9 @@ public:
     // The run asked for the registration data itself and learnt the serial number: nothing more is asked.
     virtual void Identified(const QString& serial) = 0;
 
+    // Before the first request of a part's write: every row it is about to send (number, cells),
+    // kept so that a run cut off at any point, even by the power, still names them.
+    virtual void Planned(TableId part, const QList<QPair<int, QStringList>>& rows) = 0;
     // A row's cells (the grid's columns after the fixed one) are about to be sent.
     virtual void Sending(TableId part, int row, const QStringList& cells) = 0;
     // The register took the row last told as sending; any other row is not confirmed by it.
@@ -31,6 +36,9 @@ public:
     // `empty`. Cleared() confirms it.
     virtual void Clearing(TableId part, const QStringList& empty) = 0;
     virtual void Cleared() = 0;
+    // After Identify(): the rows of `part` whose value the record does not know for this register
+    // (all of them when the register is unnamed), ascending; false when the record cannot tell.
+    virtual bool UnknownRows(TableId part, QList<int>& rows) = 0;
     // The run's end, in the words its caller shows.
     virtual void Finish(const QString& result) = 0;
 };

@@ -165,6 +165,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
         if (auto bad = CheckRunRange(id, n, n))
             return *bad;
     TRunBook run = TableRun(id, grid, int(rows.size()), hooks, true, link, args);
+    run.Plan(rows);
     for (int n : rows) {
         if (!run.Next(n))
             return run.Stopped();

@@ -4,6 +4,7 @@
 #include "clirun.h"
 
 #include "files/csvtable.h"
+#include "files/workbook.h"
 #include "history/historydb.h"
 #include "history/historyquery.h"
 #include "history/historyrun.h"
@@ -116,6 +117,20 @@ TEST_F(HistoryCliTest, TheRegisterAsItWasBetweenTwoWritesIsRestoredFromTheHistor
 
     run = RunH({"undo", "last"});  // no --port of its own: the link's port
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
+
+    // Goods known in part: left out, the unknown rows named; --partial writes the known ones.
+    ASSERT_EQ(RunH({"write", "goods", "--range", "1-3", "--input", File("g.csv", GoodsCsv({}, 3))}).status, 0);
+    const QString last = NewestRun();
+    run = RunH({"history", "export", last, book});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Предмет расчета: не известны строки 4-6000")) << run.err.toStdString();
+    EXPECT_FALSE(WorkbookHasSheet(book, TableId::Goods));
+    run = RunH({"history", "export", last, "--partial", book});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(WorkbookHasSheet(book, TableId::Goods));
+    TKktRegister reg;
+    ASSERT_TRUE(LoadWorkbook(book, reg).ok());
+    EXPECT_EQ(reg.Grid(TableId::Goods).Cell(1, 3), m_sim.sim().goods(3).name);
 }
 
 TEST_F(HistoryCliTest, AReadOfAnUnchangedTableAddsARunAndNoRows)
@@ -162,37 +177,45 @@ TEST_F(HistoryCliTest, AHistoryThatCannotBeUsedIsToldOnceAndTheWriteGoesOn)
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 
-TEST_F(HistoryCliTest, AWriteKilledHalfWayShowsEveryRowThatMayHaveChangedAndConfirmsNoneUnsent)
+TEST_F(HistoryCliTest, AWriteKilledAtAnyPointHasEveryRowThatWentOutAndNamesTheOthersUnsent)
 {
-    // Paced at 9600 baud a goods item takes about 0.1 s: the program is killed in the middle.
-    TestSim paced(9600);
-    ASSERT_TRUE(paced.started()) << paced.error().toStdString();
+    // Paced at 9600 baud a goods item takes about 0.1 s: the program is killed at several points.
     const QString goods = File("goods.csv", GoodsCsv({}, 40));
-    QProcess cli;
-    cli.start(QStringLiteral(KKT_CLI_PATH),
-              {"--settings", File("ProgSett.ini", {}), "--port", paced.portName(), "--speed", "9600", "--timeout", "1000",
-               "--number", "1", "--history", History(), "write", "goods", "--range", "1-40", "--input", goods});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paced.sim().goodsCount() >= 20; }, 20000));
-    cli.kill();  // SIGKILL: nothing of the program runs after it
-    ASSERT_TRUE(cli.waitForFinished(5000));
-    const int held = paced.sim().goodsCount();
-    ASSERT_LT(held, 40);
+    for (const int killAt : {1, 17, 33}) {
+        SCOPED_TRACE(killAt);
+        TestSim paced(9600);
+        ASSERT_TRUE(paced.started()) << paced.error().toStdString();
+        const QString history = Path(QStringLiteral("killed-%1.sqlite").arg(killAt));
+        QProcess cli;
+        cli.start(QStringLiteral(KKT_CLI_PATH),
+                  {"--settings", File("ProgSett.ini", {}), "--port", paced.portName(), "--speed", "9600", "--timeout",
+                   "1000", "--number", "1", "--history", history, "write", "goods", "--range", "1-40", "--input", goods});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paced.sim().goodsCount() >= killAt; }, 20000));
+        cli.kill();  // SIGKILL: nothing of the program runs after it
+        ASSERT_TRUE(cli.waitForFinished(5000));
+        ASSERT_LT(paced.sim().goodsCount(), 40);
 
-    THistoryDb db;
-    QString error;
-    ASSERT_TRUE(db.Open(History(), error, false)) << error.toStdString();
-    QList<THistoryRunEntry> runs;
-    ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_TRUE(runs[0].result.isEmpty());  // listed as cut off
-    QList<THistoryRowChange> rows;
-    ASSERT_TRUE(RunRows(db, runs[0].id, rows, error)) << error.toStdString();
-    for (int item = 1; item <= 40; ++item) {
-        const auto found = std::find_if(rows.begin(), rows.end(), [item](const THistoryRowChange& c) { return c.row == item; });
-        if (!paced.sim().memory().goods[item - 1].isEmpty())
-            EXPECT_NE(found, rows.end()) << "item " << item << " changed and is not in the run";
-        else if (found != rows.end())
-            EXPECT_FALSE(found->confirmed) << "item " << item << " was never sent and is confirmed";
+        THistoryDb db;
+        QString error;
+        ASSERT_TRUE(db.Open(history, error, false)) << error.toStdString();
+        QList<THistoryRunEntry> runs;
+        ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_TRUE(runs[0].result.isEmpty());  // listed as cut off
+        QList<THistoryRowChange> rows;
+        ASSERT_TRUE(RunRows(db, runs[0].id, rows, error)) << error.toStdString();
+        // The whole write was on the disk before its first request; each row says whether it went.
+        ASSERT_EQ(rows.size(), 40);
+        for (const THistoryRowChange& c : rows) {
+            const bool held = !paced.sim().memory().goods[c.row - 1].isEmpty();
+            if (held)
+                EXPECT_TRUE(c.sent) << "item " << c.row << " went out and is not marked sent";
+            if (!c.sent)
+                EXPECT_FALSE(held) << "item " << c.row;
+            if (c.confirmed)
+                EXPECT_TRUE(held) << "item " << c.row << " is confirmed and the register does not hold it";
+        }
+        EXPECT_EQ(runs[0].rows, std::count_if(rows.begin(), rows.end(), [](const auto& c) { return c.sent; }));
     }
 }
 

@@ -154,7 +154,10 @@ void THistoryDialog::ShowRows()
         const THistoryRowChange& c = rows[i];
         const QList<TColumnDef>& columns = TableDef(c.part).columns;
         const int fields = fieldsOf(c);
-        const QString confirmed = c.read ? QStringLiteral("прочитано") : c.confirmed ? QStringLiteral("да") : QStringLiteral("нет");
+        const QString confirmed = c.read        ? QStringLiteral("прочитано")
+                                  : !c.sent     ? QStringLiteral("не отправлено")
+                                  : c.confirmed ? QStringLiteral("да")
+                                                : QStringLiteral("нет");
         for (int f = 0; f < fields; ++f, ++line) {
             const QString was = c.before ? c.before->value(f) : QStringLiteral("(не известно)");
             const QString now = c.after.value(f);
