@@ -88,14 +88,16 @@ const QHash<QString, QString>& Helps()
         {QStringLiteral("history"),
          QStringLiteral("kkt-cli history [--serial N] [--since DATE] [--port P] [--limit N]\n"
                         "kkt-cli history show RUN\n"
-                        "kkt-cli history export RUN|--as-of TIME --serial N BOOK.xlsx\n"
+                        "kkt-cli history export RUN|--as-of TIME --serial N [--partial] BOOK.xlsx\n"
                         "История: каждый прогон с ККТ (чтение, запись, восстановление, модуль, регистрация) и\n"
                         "каждая отправленная или изменившаяся при чтении запись - что было и что стало.\n"
                         "Без слов - прогоны, новые сверху (по умолчанию 50; --limit 0 - все), строка\n"
                         "начинается с номера прогона RUN. RUN \"last\" - последний прогон на порту --port.\n"
                         "show - записи прогона: таблица, запись, было → стало. export - книга .xlsx, как у\n"
                         "backup, с тем, что было в ККТ после прогона RUN или на время TIME (ГГГГ-ММ-ДД\n"
-                        "[ЧЧ:ММ[:СС]], местное время); в книгу идут таблицы, все записи которых известны.\n"
+                        "[ЧЧ:ММ[:СС]], местное время); в книгу идут таблицы, все записи которых известны;\n"
+                        "--partial добавляет и известные строки остальных (неизвестные пустые, их номера\n"
+                        "печатаются).\n"
                         "Файл истории - --history FILE, без истории - --no-history.\n")},
         {QStringLiteral("undo"),
          QStringLiteral("kkt-cli undo RUN [--to-serial N] [--dry-run] [--force] [--quick]\n"

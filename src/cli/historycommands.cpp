@@ -3,6 +3,7 @@
 #include "cli/progressbar.h"
 #include "files/workbook.h"
 #include "history/historyquery.h"
+#include "history/historyrow.h"
 #include "whole/undorun.h"
 
 namespace {
@@ -16,6 +17,7 @@ const TOptionSpec kToSerial{QStringLiteral("--to-serial")};
 const TOptionSpec kDryRun{QStringLiteral("--dry-run"), false};
 const TOptionSpec kForce{QStringLiteral("--force"), false};
 const TOptionSpec kQuick{QStringLiteral("--quick"), false};
+const TOptionSpec kPartial{QStringLiteral("--partial"), false};
 constexpr int kDefaultLimit = 50;
 
 // The history named by --history (or the default one), which must exist: nothing is made by looking.
@@ -144,11 +146,22 @@ int ExportRun(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
     }
     TKktRegister reg;
     TRegisterParts parts;
-    QStringList partial;
+    QList<TPartlyKnown> partial;
     if (QString error; !RegisterUpTo(db, serial, upTo->id, reg, parts, partial, error))
         return ctx.FileError(ctx.historyFile, error);
-    for (const QString& line : partial)
-        ctx.err << QStringLiteral("kkt-cli: не в книге (известна не вся таблица) - ") << line << '\n';
+    // Left out unless asked for: restoring a book with guessed rows would empty the register's own.
+    const bool withPartial = args.has(kPartial.name);
+    for (const TPartlyKnown& p : partial) {
+        const QString what = QStringLiteral("%1: не известны строки %2").arg(HistoryPartName(p.part), RowRangesText(p.missing));
+        if (withPartial) {
+            parts.Add(p.part);
+            ctx.err << QStringLiteral("kkt-cli: в книге известное, остальное пусто - ") << what
+                    << QStringLiteral(" (восстановление из книги запишет их пустыми)") << '\n';
+        } else {
+            ctx.err << QStringLiteral("kkt-cli: не в книге (известна не вся таблица) - ") << what
+                    << QStringLiteral(" (--partial запишет известные строки)") << '\n';
+        }
+    }
     ctx.err.flush();
     if (parts.Empty())
         return ctx.UsageError(QStringLiteral("история не знает ни одной таблицы ККТ зав. № %1 целиком").arg(serial));
@@ -163,7 +176,7 @@ int ExportRun(TCliContext& ctx, const THistoryDb& db, const TParsedArgs& args)
 int CmdHistory(TCliContext& ctx, const QStringList& words)
 {
     int exit = kExitOk;
-    const auto args = CommandArgs(ctx, QStringLiteral("history"), words, {kSerial, kSince, kPort, kLimit, kAsOf}, 0, 3, exit);
+    const auto args = CommandArgs(ctx, QStringLiteral("history"), words, {kSerial, kSince, kPort, kLimit, kAsOf, kPartial}, 0, 3, exit);
     if (!args)
         return exit;
     THistoryDb db;
