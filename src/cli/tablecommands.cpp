@@ -240,38 +240,25 @@ bool ReadUnknownGoods(TCliContext& ctx, int& exit)
     if (!run)
         return true;  // no history kept: nothing to take back either way
     const KktResult asked = run->Identify();
-    QList<int> rows;
-    QString error;
-    THistoryDb db;
     if (asked != KKT_OK) {
-        error = QStringLiteral("Внимание!\r\nОшибка (%1) при запросе регистрационных данных.").arg(asked);
+        const QString error = QStringLiteral("Внимание!\r\nОшибка (%1) при запросе регистрационных данных.").arg(asked);
         history.Finish(error);
         exit = ctx.Fail(error);
         return false;
     }
-    if (!db.Open(ctx.historyFile, error, false) || !UnknownRows(db, run->Serial(), TableId::Goods, rows, error)) {
-        exit = ctx.FileError(ctx.historyFile, error);
-        return false;
-    }
+    QList<int> rows;
+    if (!run->UnknownRows(TableId::Goods, rows))
+        return true;  // the history stopped recording and has said so: nothing it could give back either way
     TKktRegister reg;
     TProgressBar bar(ctx.err, ctx.progressBar);
     TRunHooks hooks;
-    int done = 0;
-    const int total = int(rows.size());
-    hooks.progress = [&bar, &done, total](int, int) { bar.Show(ProgressPercent(++done, total)); };
-    // In runs of neighbouring items, each one read as "read goods" reads it.
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-            ++j;
-        const TRunResult r = ReadTable(TableId::Goods, reg.Grid(TableId::Goods), reg.locks, rows[i], rows[j],
-                                       ctx.session.Link, ctx.session.LinkArgs(), history.With(hooks));
-        if (!r.ok()) {
-            history.Finish(r.message);
-            exit = ctx.Fail(r.message + QStringLiteral("\r\nБаза не очищена."));
-            return false;
-        }
-        i = j + 1;
+    hooks.progress = [&bar](int done, int total) { bar.Show(ProgressPercent(done, total)); };
+    const TRunResult r = ReadGoodsItems(rows, reg.Grid(TableId::Goods), reg.locks, ctx.session.Link,
+                                        ctx.session.LinkArgs(), history.With(hooks));
+    if (!r.ok()) {
+        history.Finish(r.message);
+        exit = ctx.Fail(r.message + QStringLiteral("\r\nБаза не очищена."));
+        return false;
     }
     history.Finish({});
     return true;

@@ -4,11 +4,14 @@
 
 #include "app/session.h"
 #include "app/ui/messages.h"
+#include "history/historydb.h"
 #include "history/historyfile.h"
+#include "history/historyquery.h"
 #include "history/historyrun.h"
 #include "simserver.h"
 #include "tables/kktregister.h"
 #include "tables/tablerun.h"
+#include "tables/ui/setvaroframe.h"
 #include "whole/ui/historydialog.h"
 
 #include <QFile>
@@ -123,4 +126,60 @@ TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
     undo->click();
     EXPECT_TRUE(messages.back().second.contains("20249999")) << messages.back().second.toStdString();
     EXPECT_EQ(sim.sim().goods(2).price, "3000");
+}
+
+TEST_F(HistoryUiTest, AClearInTheWindowOffersToReadFirstWhatTheHistoryCouldNotGiveBack)
+{
+    TestSim sim;
+    ASSERT_TRUE(sim.started()) << sim.error().toStdString();
+    const QString file = configDir.filePath(QStringLiteral("history.sqlite"));
+    KktSession session;
+    const KktLinkArgs args = sim.linkArgs();
+    session.StructSett.PortSett.Name = args.port;
+    session.StructSett.PortSett.Speed = args.speed;
+    session.StructSett.PortSett.TimeOut = args.timeOut;
+    session.StructSett.NumKKT = args.numKkt;
+    session.StartRun = [&](const QString& kind) -> std::unique_ptr<TRunJournal> {
+        return StartHistoryRun(file, session.Link, session.LinkArgs(), kind, kHistoryFromWindow, {});
+    };
+    for (int item : {4, 5}) {
+        KktGoodsItem other = sim.sim().goods(1);
+        other.name = QStringLiteral("Чужой %1").arg(item);
+        other.price = QStringLiteral("700");
+        sim.sim().setGoods(item, other);
+    }
+    TKktRegister reg;
+    TFrameSetVaro frame(reg);
+    frame.Init(session);
+
+    // "Отмена": nothing is cleared, and nothing but the one question was asked of the register.
+    QString question;
+    MsgAnswer answer = MsgAnswer::Cancel;
+    SetAnswerHandler([&](const QString& text) {
+        question = text;
+        return answer;
+    });
+    frame.ClearBaseInKkt();
+    EXPECT_TRUE(question.contains("товаров: 6000 из 6000") && question.contains("бод")) << question.toStdString();
+    EXPECT_EQ(sim.sim().goodsCount(), 2);
+
+    // "Да": the base is read first, then cleared, and the clear can be taken back whole.
+    answer = MsgAnswer::Yes;
+    frame.ClearBaseInKkt();
+    SetAnswerHandler({});
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().second, QStringLiteral("База успешно очищена!"));
+    EXPECT_EQ(sim.sim().goodsCount(), 0);
+    THistoryDb db;
+    QString error;
+    ASSERT_TRUE(db.Open(file, error, false)) << error.toStdString();
+    QList<THistoryRunEntry> runs;
+    ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[1].result, QStringLiteral("отменено: база не очищена"));
+    TUndoPlan plan;
+    ASSERT_TRUE(PlanUndo(db, runs[0].id, plan, error)) << error.toStdString();
+    EXPECT_TRUE(plan.unknown.isEmpty()) << plan.unknown.join('\n').toStdString();
+    EXPECT_EQ(plan.Rows(), 2);
+    EXPECT_EQ(plan.values.Grid(TableId::Goods).Cell(1, 5), QStringLiteral("Чужой 5"));
 }

@@ -496,8 +496,12 @@ void TFrameSetVaro::ClearBaseInKkt()
     if (!ShowMessage(this, MsgKind::Question, kClearBaseQuestion))
         return;
     m_running = true;
-    ShowWait(kClearBaseWaitText, false);
     const std::unique_ptr<TRunJournal> journal = StartSessionRun(*m_session, history_kind::ClearGoods);
+    if (journal && !ReadUnknownGoodsFirst(*journal)) {
+        m_running = false;
+        return;
+    }
+    ShowWait(kClearBaseWaitText, false);
     const TRunResult result = ::ClearBaseInKkt(m_session->Link, m_session->LinkArgs(), journal.get());
     FinishSessionRun(journal, result.severity == RunSeverity::Error ? result.message : QString());
     HideWait();
@@ -508,6 +512,48 @@ void TFrameSetVaro::ClearBaseInKkt()
         RefreshGrid(TableId::Goods);
     }
     ShowMessage(this, KindOf(result.severity), result.message);
+}
+
+bool TFrameSetVaro::ReadUnknownGoodsFirst(TRunJournal& journal)
+{
+    // The run's one question of the register; a register that failed it gets the clear's own failure.
+    QList<int> unknown;
+    if (journal.Identify() != KKT_OK || !journal.UnknownRows(TableId::Goods, unknown) || unknown.isEmpty())
+        return true;
+    const KktLinkArgs args = m_session->LinkArgs();
+    const MsgAnswer answer = AskYesNoCancel(
+        this, QStringLiteral("История не знает, что хранят товаров: %1 из %2. Отменой очистки их не вернуть.\r\n"
+                             "Прочитать их из ККТ перед очисткой (около %3 при %4 бод)?\r\n"
+                             "\"Нет\" - очистить без чтения, \"Отмена\" - не очищать.")
+                  .arg(unknown.size())
+                  .arg(TableDef(TableId::Goods).size)
+                  .arg(GoodsReadTimeText(int(unknown.size()), args.speed))
+                  .arg(args.speed));
+    if (answer == MsgAnswer::No)
+        return true;
+    if (answer == MsgAnswer::Cancel) {
+        journal.Finish(QStringLiteral("отменено: база не очищена"));
+        return false;
+    }
+    // Read into a scratch grid: the window's goods stay as the user left them; the history keeps them.
+    TKktRegister scratch;
+    ShowWait(kReadWaitText, true);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    TRunHooks hooks = RunHooks(TableId::Goods, true);
+    hooks.rowWritten = nullptr;
+    hooks.entryDone = nullptr;
+    hooks.journal = &journal;
+    const TRunResult read = ReadGoodsItems(unknown, scratch.Grid(TableId::Goods), scratch.locks, m_session->Link, args, hooks);
+    ProgressBar1->setValue(0);
+    ProgressBar1->hide();
+    HideWait();
+    if (read.ok())
+        return true;
+    const QString message = read.message + QStringLiteral("\r\nБаза не очищена.");
+    journal.Finish(message);
+    ShowMessage(this, KindOf(read.severity), message);
+    return false;
 }
 
 void TFrameSetVaro::GoToItem()

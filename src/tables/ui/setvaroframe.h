@@ -108,6 +108,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Before a clear: offers to read the goods the history does not know, so that the clear can be
+    // taken back; false when the user cancelled or the read failed (nothing is cleared then).
+    bool ReadUnknownGoodsFirst(TRunJournal& journal);
     QWidget* BuildTab(TableId id);
     QWidget* BuildGoodsPanel();
     bool SelectCell(TableId id, int col, int row);
