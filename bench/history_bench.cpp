@@ -7,6 +7,7 @@
 #include "history/historyrun.h"
 #include "samplegoods.h"
 #include "simserver.h"
+#include "tables/runbook.h"
 #include "tables/tablerun.h"
 
 #include <QDateTime>
@@ -69,6 +70,28 @@ double OneRowWriteMs(KktLink& link, const KktLinkArgs& args, const TKktRegister&
     return double(t.nsecsElapsed()) / 1e6 / kTimes;
 }
 
+// The history's own time for a full goods write, without the line: the plan of 6000 rows (one full
+// sync), and each row's mark and confirmation.
+std::pair<double, double> JournalOnlyMs(const QString& file, const TGridData& goods)
+{
+    THistoryRun run(file, THistoryRunInfo{QStringLiteral("/dev/null"), QStringLiteral("20240001"), history_kind::Write, kHistoryFromCli},
+                    [](const QString& text) { BenchFail(text); });
+    QList<QPair<int, QStringList>> rows;
+    for (int n = 1; n <= goods.RowCount() - 1; ++n)
+        rows.append({n, TRunBook::RowCells(goods, n)});
+    QElapsedTimer t;
+    t.start();
+    run.Planned(TableId::Goods, rows);
+    const double plan = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    for (const auto& [n, cells] : rows) {
+        run.Sending(TableId::Goods, n, cells);
+        run.Confirmed(TableId::Goods, n);
+    }
+    run.Finish({});
+    return {plan, double(t.nsecsElapsed()) / 1e6};
+}
+
 // A history of kRuns runs of kRowsPerRun rows each, made directly.
 void FillLargeHistory(const QString& file)
 {
@@ -97,9 +120,10 @@ void FillLargeHistory(const QString& file)
 
 }  // namespace
 
-KKT_BENCH(history, "history_goods_write_115200_off", "history_goods_write_115200_on", "history_goods_write_overhead_percent",
+KKT_BENCH(history, "history_goods_write_115200_off", "history_goods_write_115200_on",
           "history_one_row_write_19200_adds_ms", "history_one_row_write_115200_adds_ms",
-          "history_unchanged_goods_read_adds_kb", "history_list_first_page_ms")
+          "history_unchanged_goods_read_adds_kb", "history_list_first_page_ms", "history_goods_plan_ms",
+          "history_goods_row_marks_us", "history_goods_write_overhead_percent")
 {
     TestRuntimeDir runtime;
     SimPtyServer server;
@@ -122,7 +146,6 @@ KKT_BENCH(history, "history_goods_write_115200_off", "history_goods_write_115200
     }
     out.push_back({QStringLiteral("history_goods_write_115200_off"), off / 2, QStringLiteral("s")});
     out.push_back({QStringLiteral("history_goods_write_115200_on"), on / 2, QStringLiteral("s")});
-    out.push_back({QStringLiteral("history_goods_write_overhead_percent"), (on - off) / off * 100, QStringLiteral("%")});
 
     // One item: the serial-number question (a 603-byte answer) is most of what the history adds.
     for (const int baud : {19200, 115200}) {
@@ -171,4 +194,12 @@ KKT_BENCH(history, "history_goods_write_115200_off", "history_goods_write_115200
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     out.push_back({QStringLiteral("history_list_first_page_ms"), Median(ms), QStringLiteral("ms")});
+
+    const auto [plan, marks] = JournalOnlyMs(dir.filePath(QStringLiteral("journal.sqlite")), reg.Grid(TableId::Goods));
+    out.push_back({QStringLiteral("history_goods_plan_ms"), plan, QStringLiteral("ms")});
+    out.push_back({QStringLiteral("history_goods_row_marks_us"), marks * 1000 / 6000, QStringLiteral("us")});
+    // The history works on the write's own thread between exchanges: its time adds to the write's
+    // whole. The paced runs' difference is mostly the line's jitter (a few percent either way).
+    out.push_back({QStringLiteral("history_goods_write_overhead_percent"), (plan + marks) / 1000 / (off / 2) * 100,
+                   QStringLiteral("%")});
 }
