@@ -253,7 +253,7 @@ bool ReadUnknownGoods(TCliContext& ctx, int& exit)
     TProgressBar bar(ctx.err, ctx.progressBar);
     TRunHooks hooks;
     hooks.progress = [&bar](int done, int total) { bar.Show(ProgressPercent(done, total)); };
-    const TRunResult r = ReadGoodsItems(rows, reg.Grid(TableId::Goods), reg.locks, ctx.session.Link,
+    const TRunResult r = ReadTableRows(TableId::Goods, rows, reg.Grid(TableId::Goods), reg.locks, ctx.session.Link,
                                         ctx.session.LinkArgs(), history.With(hooks));
     if (!r.ok()) {
         history.Finish(r.message);

@@ -36,35 +36,6 @@ TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args, TRunJournal* journal)
     return result;
 }
 
-TRunResult ReadGoodsItems(const QList<int>& items, TGridData& grid, TAgentLocks& locks, KktLink& link,
-                          const KktLinkArgs& args, const TRunHooks& hooks)
-{
-    const KktLinkRun linkRun(link);
-    const int total = int(items.size());
-    int before = 0;  // items read by the earlier runs of neighbours
-    TRunHooks each = hooks;
-    if (hooks.progress)
-        each.progress = [&](int done, int) { hooks.progress(before + done, total); };
-    TRunResult result;
-    for (qsizetype i = 0; i < items.size();) {
-        qsizetype j = i;
-        while (j + 1 < items.size() && items[j + 1] == items[j] + 1)
-            ++j;
-        const TRunResult r = ReadTable(TableId::Goods, grid, locks, items[i], items[j], link, args, each);
-        result.entriesDone += r.entriesDone;
-        if (!r.ok()) {
-            result.message = r.message;
-            result.severity = r.severity;
-            result.aborted = r.aborted;
-            break;
-        }
-        before += int(j - i + 1);
-        i = j + 1;
-    }
-    result.entries = total;
-    return result;
-}
-
 QString GoodsReadTimeText(int items, int speed)
 {
     // A goods item read is 77 bytes out and 72 back, ten bits a byte; the register's own time adds

@@ -18,10 +18,6 @@ constexpr int kClearBaseTimeOutMs = 30000;
 // the request, and confirms them when the register cleared its base: a clearing can be taken back.
 TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args, TRunJournal* journal = nullptr);
 
-// Reads the listed goods items (ascending) into `grid`, each run of neighbouring items as one table
-// read: what a clear reads first so that the history can give every item back.
-TRunResult ReadGoodsItems(const QList<int>& items, TGridData& grid, TAgentLocks& locks, KktLink& link,
-                          const KktLinkArgs& args, const TRunHooks& hooks);
 // About how long reading `items` goods items takes at `speed` baud, in words ("2 мин 35 с").
 QString GoodsReadTimeText(int items, int speed);
 

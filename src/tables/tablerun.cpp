@@ -296,3 +296,32 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
     }
     return run.Done();
 }
+
+TRunResult ReadTableRows(TableId id, const QList<int>& rows, TGridData& grid, TAgentLocks& locks, KktLink& link,
+                         const KktLinkArgs& args, const TRunHooks& hooks)
+{
+    const KktLinkRun linkRun(link);
+    const int total = int(rows.size());
+    int before = 0;  // rows read by the earlier runs of neighbours
+    TRunHooks each = hooks;
+    if (hooks.progress)
+        each.progress = [&](int done, int) { hooks.progress(before + done, total); };
+    TRunResult result;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        const TRunResult r = ReadTable(id, grid, locks, rows[i], rows[j], link, args, each);
+        result.entriesDone += r.entriesDone;
+        if (!r.ok()) {
+            result.message = r.message;
+            result.severity = r.severity;
+            result.aborted = r.aborted;
+            break;
+        }
+        before += int(j - i + 1);
+        i = j + 1;
+    }
+    result.entries = total;
+    return result;
+}

@@ -64,3 +64,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
 // failure leaves the entries before it read. Agents also set `locks`.
 TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first, int last, KktLink& link,
                      const KktLinkArgs& args, const TRunHooks& hooks = {});
+// Reads the listed rows (ascending) into `grid`, each run of neighbouring rows as one read of the
+// table's range; the progress counts the listed rows.
+TRunResult ReadTableRows(TableId id, const QList<int>& rows, TGridData& grid, TAgentLocks& locks, KktLink& link,
+                         const KktLinkArgs& args, const TRunHooks& hooks);

@@ -3,6 +3,8 @@
 #include "history/historyfile.h"
 #include "history/historyrun.h"
 #include "whole/ui/historydialog.h"
+#include "whole/elsewhere.h"
+#include "tables/sessionrun.h"
 #include "app/ui/uwait.h"
 
 #include "text/myinifile.h"
@@ -36,6 +38,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -74,6 +77,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), PortLister([] { ret
                                    m_historyProblemTold = true;
                                });
     };
+    m_elsewhere.Start(DefaultHistoryFile());
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
     N7 = file->addAction(QStringLiteral("Сохранить конфигурацию"), this, &TFormMain::N7Click);
@@ -331,6 +335,11 @@ void TFormMain::RefreshParts(const TRegisterParts& parts)
 {
     if (WholeRun)
         WholeRun->TookParts(parts);
+    ShowParts(parts);
+}
+
+void TFormMain::ShowParts(const TRegisterParts& parts)
+{
     for (int i = 0; i < kTableCount; ++i)
         if (parts.Has(TableId(i)))
             SetVaroFrame->RefreshGrid(TableId(i));
@@ -388,13 +397,7 @@ void TFormMain::HistoryClick()
     const QString serial = AskSerial(m_session.Link, m_session.LinkArgs());
     HideWait();
     THistoryDialog dialog(this, m_session, DefaultHistoryFile(), serial);
-    dialog.ShowPutBackIn(Register, [this](const TRegisterParts& parts) {
-        for (int i = 0; i < kTableCount; ++i)
-            if (parts.Has(TableId(i)))
-                SetVaroFrame->RefreshGrid(TableId(i));
-        if (parts.Has(TableId::Module))
-            GsmFrame->Grid().Refresh();
-    });
+    dialog.ShowPutBackIn(Register, [this](const TRegisterParts& parts) { ShowParts(parts); });
     dialog.exec();
 }
 
@@ -423,6 +426,49 @@ void TFormMain::ActionDebugExecute()
     m_debug->show();
     m_debug->raise();
     m_debug->activateWindow();
+}
+
+void TFormMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Back from a terminal or another window: what was done there with the register shows here.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, &TFormMain::LookElsewhere);
+}
+
+void TFormMain::LookElsewhere()
+{
+    if ((WholeRun && WholeRun->Running()) || !SetVaroFrame || SetVaroFrame->Running() || QApplication::activeModalWidget())
+        return;
+    const TElsewhere found = m_elsewhere.Look(m_session.LinkArgs().port, Register);
+    if (found.Empty())
+        return;
+    ShowParts(found.shown);
+    m_session.Tell(QStringLiteral("С ККТ работала другая программа (прогоны %1); строк, показанных как в ККТ: %2")
+                       .arg(found.runs.join(QStringLiteral("; ")))
+                       .arg(found.rows));
+    if (found.unknown.isEmpty())
+        return;
+    if (!ShowMessage(this, MsgKind::Question,
+                     QStringLiteral("Другая программа отправила в ККТ строки, запись которых ККТ не подтвердила "
+                                    "(%1): что в них сейчас, окно не знает.\r\nПрочитать их из ККТ?")
+                         .arg(PartRowsText(found.unknown))))
+        return;
+    ShowWait(kReadWaitText, true);
+    TRunHooks hooks;
+    hooks.aborted = [] { return WaitAborted(); };
+    hooks.progress = [](int, int) { QCoreApplication::processEvents(); };
+    const std::unique_ptr<TRunJournal> journal = StartSessionRun(m_session, history_kind::Read);
+    hooks.journal = journal.get();
+    const TRunResult result = ReadRowsInto(Register, found.unknown, m_session.Link, m_session.LinkArgs(), hooks);
+    FinishSessionRun(journal, result.message);
+    HideWait();
+    TRegisterParts read;
+    for (const auto& [part, rows] : found.unknown)
+        read.Add(part);
+    ShowParts(read);
+    if (!result.ok())
+        ShowMessage(this, result.severity == RunSeverity::Error ? MsgKind::Error : MsgKind::Information, result.message);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event)

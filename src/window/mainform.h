@@ -2,6 +2,7 @@
 #include "tables/kktregister.h"
 #include "app/session.h"
 #include "files/config.h"
+#include "whole/elsewhere.h"
 #include "whole/ui/fleetdialog.h"
 
 #include <QMainWindow>
@@ -103,6 +104,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ConnectScanner();
@@ -113,8 +115,14 @@ private:
     // The register changed behind the frames' backs in `parts` (a file was loaded): both frames show
     // it again, with its marks.
     void RefreshParts(const TRegisterParts& parts);
+    // Both frames show `parts` again, with their marks.
+    void ShowParts(const TRegisterParts& parts);
+    // Brings in what other programs did with the register since the last look (see TElsewhereWatch);
+    // offers to read the rows they left unknown.
+    void LookElsewhere();
 
     KktSession m_session;
+    TElsewhereWatch m_elsewhere;
     TFleetMemory m_fleetMemory;  // the several-registers window's list, kept while the program runs
     bool m_historyProblemTold = false;  // a history that cannot be written is told once a session
     TfrmDebugKKM* m_debug = nullptr;

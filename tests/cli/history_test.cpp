@@ -8,8 +8,10 @@
 #include "history/historydb.h"
 #include "history/historyquery.h"
 #include "history/historyrun.h"
+#include "tables/encoding.h"
 #include "tables/tabledefs.h"
 #include "tables/tablerun.h"
+#include "whole/elsewhere.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -208,12 +210,9 @@ TEST_F(HistoryCliTest, AWriteKilledAtAnyPointHasEveryRowThatWentOutAndNamesTheOt
         ASSERT_EQ(rows.size(), 40);
         for (const THistoryRowChange& c : rows) {
             const bool held = !paced.sim().memory().goods[c.row - 1].isEmpty();
-            if (held)
-                EXPECT_TRUE(c.sent) << "item " << c.row << " went out and is not marked sent";
-            if (!c.sent)
-                EXPECT_FALSE(held) << "item " << c.row;
-            if (c.confirmed)
-                EXPECT_TRUE(held) << "item " << c.row << " is confirmed and the register does not hold it";
+            // Went out: marked sent. Confirmed: the register holds it.
+            EXPECT_TRUE(!held || c.sent) << "item " << c.row << " went out and is not marked sent";
+            EXPECT_TRUE(!c.confirmed || held) << "item " << c.row << " is confirmed and the register does not hold it";
         }
         EXPECT_EQ(runs[0].rows, std::count_if(rows.begin(), rows.end(), [](const auto& c) { return c.sent; }));
     }
@@ -308,8 +307,9 @@ TEST_F(HistoryCliTest, TheHistoryAsksOnceARunAndNothingOfARegisterThatFailedIt)
         // The same failure, in the same words, as without the history.
         EXPECT_EQ(on.status, off.status);
         EXPECT_EQ(on.err, off.err);
-        if (c.withHistory.startsWith(QStringLiteral("gT")))
+        if (c.withHistory.startsWith(QStringLiteral("gT"))) {
             EXPECT_EQ(QStringLiteral("g") + plain, c.withHistory);
+        }
     }
     // A whole read asks the registration data itself: nothing more is asked, and its run names the register.
     m_sim.sim().applyFault("clear");
@@ -529,4 +529,49 @@ TEST_F(HistoryCliTest, ARowRefusedByItsCheckBeforeSendingIsNoPartOfTheRun)
     ASSERT_EQ(rows.size(), 1);  // section 2 never went out: nothing says it may have changed
     EXPECT_EQ(rows[0].row, 1);
     EXPECT_TRUE(rows[0].confirmed);
+}
+
+TEST_F(HistoryCliTest, AnOpenWindowShowsWhatKktCliDidWithItsRegisterAndReadsWhatItCannotKnow)
+{
+    ASSERT_EQ(RunH({"write", "goods", "--range", "1-3", "--input", File("g.csv", GoodsCsv({}, 3))}).status, 0);
+    // The window holds the three items as written; the user has changed item 2 and not written it.
+    TKktRegister window;
+    TGridData& goods = window.Grid(TableId::Goods);
+    for (int item = 1; item <= 3; ++item) {
+        ApplyGoodsItem(goods, item, m_sim.sim().goods(item));
+        window.Known(TableId::Goods).Remember(goods, item);
+    }
+    goods.SetCell(4, 2, QStringLiteral("77.00"));
+    window.Known(TableId::Goods).Update(goods, 2);
+    TElsewhereWatch watch;
+    watch.Start(History());
+    EXPECT_TRUE(watch.Look(m_sim.portName(), window).Empty());  // the write before the window is its past
+
+    // kkt-cli, a program of its own, writes new prices; item 3's request gets an error answer, so its
+    // fate is unknown.
+    ASSERT_TRUE(m_sim.sim().applyFault("error T 3 77"));
+    QProcess cli;
+    cli.start(QStringLiteral(KKT_CLI_PATH),
+              Link({"--history", History(), "write", "goods", "--range", "1-3", "--input",
+                    File("p.csv", GoodsCsv({{1, "11.00"}, {2, "12.00"}, {3, "13.00"}}, 3))}));
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    ASSERT_NE(cli.exitCode(), 0);
+    TElsewhere found = watch.Look(m_sim.portName(), window);
+    ASSERT_EQ(found.runs.size(), 1);
+    EXPECT_EQ(found.rows, 2);
+    EXPECT_EQ(goods.Cell(4, 1), QStringLiteral("11.00"));
+    EXPECT_FALSE(window.Known(TableId::Goods).IsMarked(1));
+    EXPECT_EQ(goods.Cell(4, 2), QStringLiteral("77.00"));  // the user's edit stays, marked against 12.00
+    EXPECT_TRUE(window.Known(TableId::Goods).IsMarked(2));
+    ASSERT_EQ(found.unknown.size(), 1);
+    EXPECT_EQ(PartRowsText(found.unknown), QStringLiteral("Предмет расчета: 3"));
+    EXPECT_TRUE(watch.Look(m_sim.portName(), window).Empty());  // each run is looked at once
+
+    // The read brings what the register holds into the grid.
+    ASSERT_TRUE(m_sim.sim().applyFault("clear"));
+    KktLink link;
+    ASSERT_TRUE(ReadRowsInto(window, found.unknown, link, m_sim.linkArgs(), {}).ok());
+    EXPECT_EQ(goods.Cell(1, 3), m_sim.sim().goods(3).name);
+    EXPECT_TRUE(window.Known(TableId::Goods).IsKnown(3));
+    EXPECT_FALSE(window.Known(TableId::Goods).IsMarked(3));
 }

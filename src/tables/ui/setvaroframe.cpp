@@ -544,7 +544,7 @@ bool TFrameSetVaro::ReadUnknownGoodsFirst(TRunJournal& journal)
     hooks.rowWritten = nullptr;
     hooks.entryDone = nullptr;
     hooks.journal = &journal;
-    const TRunResult read = ReadGoodsItems(unknown, scratch.Grid(TableId::Goods), scratch.locks, m_session->Link, args, hooks);
+    const TRunResult read = ReadTableRows(TableId::Goods, unknown, scratch.Grid(TableId::Goods), scratch.locks, m_session->Link, args, hooks);
     ProgressBar1->setValue(0);
     ProgressBar1->hide();
     HideWait();

@@ -7,6 +7,7 @@
 #include "history/historyrun.h"
 #include "tables/runbook.h"
 #include "tables/tablerun.h"
+#include "whole/registerholds.h"
 #include "whole/undorun.h"
 
 #include <QCheckBox>
@@ -189,25 +190,6 @@ void THistoryDialog::ShowPutBackIn(TKktRegister& reg, std::function<void(const T
     m_shown = std::move(shown);
 }
 
-void THistoryDialog::PutBack(const TUndoPlan& plan, TableId part, int row)
-{
-    if (!m_register)
-        return;
-    TGridData& grid = m_register->Grid(part);
-    TKnownRows& known = m_register->Known(part);
-    // The register holds the row's old value now. An edit the user has not written (a marked row, or
-    // one typed or loaded and never sent) stays on screen, marked as differing from it; otherwise the
-    // grid shows what the register holds.
-    std::optional<TGridData>& fresh = m_fresh[size_t(part)];
-    if (!fresh)
-        fresh = InitGrid(part);
-    const bool edited = known.IsMarked(row) ||
-                        (!known.IsKnown(row) && TRunBook::RowCells(grid, row) != TRunBook::RowCells(*fresh, row));
-    known.Remember(plan.values.Grid(part), row);
-    if (!edited)
-        PutRowCells(grid, row, TRunBook::RowCells(plan.values.Grid(part), row));
-}
-
 std::optional<bool> THistoryDialog::AskUndo(const TUndoPlan& plan, const TUndoCheck& check, const QString& serial)
 {
     // A box shows so many rows; the rest are counted.
@@ -315,10 +297,15 @@ void THistoryDialog::UndoClick()
         QCoreApplication::processEvents();
     };
     TRegisterParts touched;
-    hooks.partHooks = [this, &plan, &touched](TableId part) {
+    std::optional<TRegisterHolds> holds;
+    if (m_register)
+        holds.emplace(*m_register);
+    hooks.partHooks = [&holds, &plan, &touched](TableId part) {
         TRunHooks h;
-        h.entryDone = [this, &plan, &touched, part](int row) {
-            PutBack(plan, part, row);
+        h.entryDone = [&holds, &plan, &touched, part](int row) {
+            // The register holds the row's old value now.
+            if (holds)
+                holds->Row(part, row, TRunBook::RowCells(plan.values.Grid(part), row));
             touched.Add(part);
         };
         return h;

@@ -37,8 +37,6 @@ private:
     // Which rows go back: all (true), or only those that still hold what the run wrote (false);
     // nothing when the user cancels.
     std::optional<bool> AskUndo(const TUndoPlan& plan, const TUndoCheck& check, const QString& serial);
-    // A row the undo wrote, in the window's register.
-    void PutBack(const TUndoPlan& plan, TableId part, int row);
 
     KktSession& m_session;
     QString m_file;
@@ -47,7 +45,6 @@ private:
     QString m_serial;
     TKktRegister* m_register = nullptr;
     std::function<void(const TRegisterParts&)> m_shown;
-    std::array<std::optional<TGridData>, kPartCount> m_fresh;  // the start-up grids, made when needed
     QList<THistoryRunEntry> m_runs;
     QLabel* lblState = nullptr;
     QCheckBox* cbAll = nullptr;
