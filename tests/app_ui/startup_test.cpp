@@ -333,6 +333,13 @@ TEST_F(StartupTest, CtrlAOpensTheLogFromACellBeingEdited)
     EXPECT_TRUE(log->isVisible());
     EXPECT_EQ(editor->text(), QStringLiteral("Petrov"));
     EXPECT_FALSE(editor->hasSelectedText());
+    // The log taking the focus, and the main window getting it back, keep the edit in the grid.
+    log->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(log));
+    EXPECT_EQ(w.Register.Grid(TableId::Operators).Cell(2, 1), QStringLiteral("Petrov"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.Register.Grid(TableId::Operators).Cell(2, 1), QStringLiteral("Petrov"));
 
     // The range boxes too; other windows keep their own Ctrl+A.
     log->hide();
