@@ -52,25 +52,27 @@ TElsewhere TElsewhereWatch::Look(const QString& port, TKktRegister& reg)
     }
     TRegisterHolds holds(reg);
     QMap<TableId, QSet<int>> unknown;
+    QSet<qint64> shown;  // each row once, however many runs sent or read it
     for (qint64 id : others) {
         QList<THistoryRowChange> rows;
         const std::optional<THistoryRunEntry> run = FindRun(db, id);
         if (!run || !RunRows(db, id, rows, error))
             continue;
-        found.runs << QStringLiteral("%1 (%2): %3").arg(id).arg(run->origin, run->kind);
+        found.runs << QStringLiteral("прогон %1 (%2) - %3").arg(id).arg(run->origin, run->kind);
         for (const THistoryRowChange& c : rows) {
             if (!c.sent)
                 continue;
             if (c.read || c.confirmed) {
                 holds.Row(c.part, c.row, c.after);
                 found.shown.Add(c.part);
-                ++found.rows;
+                shown.insert(qint64(c.part) << 32 | c.row);
                 unknown[c.part].remove(c.row);
             } else {
                 unknown[c.part].insert(c.row);
             }
         }
     }
+    found.rows = int(shown.size());
     for (auto it = unknown.cbegin(); it != unknown.cend(); ++it) {
         if (it->isEmpty())
             continue;

@@ -11,7 +11,7 @@
 // What other programs (kkt-cli, another window) did with the window's register since the window last
 // looked, as the history has it.
 struct TElsewhere {
-    QStringList runs;      // each run looked at, in words: "12 (командная строка): отмена прогона 5"
+    QStringList runs;      // each run looked at, in words: "прогон 12 (командная строка) - отмена прогона 5"
     TRegisterParts shown;  // parts whose grids now show rows as the register holds them
     int rows = 0;          // rows shown so
     // Rows sent without the register's confirmation: only a read can tell what they hold.

@@ -444,7 +444,7 @@ void TFormMain::LookElsewhere()
     if (found.Empty())
         return;
     ShowParts(found.shown);
-    m_session.Tell(QStringLiteral("С ККТ работала другая программа (прогоны %1); строк, показанных как в ККТ: %2")
+    m_session.Tell(QStringLiteral("С ККТ работала другая программа: %1. Строк в таблицах, как теперь в ККТ: %2")
                        .arg(found.runs.join(QStringLiteral("; ")))
                        .arg(found.rows));
     if (found.unknown.isEmpty())
