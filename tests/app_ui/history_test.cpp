@@ -4,6 +4,8 @@
 
 #include "app/session.h"
 #include "app/ui/messages.h"
+#include "fiscal/ui/ufiscalization.h"
+#include "fiscal/ui/ufiscalizationreason.h"
 #include "history/historydb.h"
 #include "history/historyfile.h"
 #include "history/historyquery.h"
@@ -182,4 +184,36 @@ TEST_F(HistoryUiTest, AClearInTheWindowOffersToReadFirstWhatTheHistoryCouldNotGi
     EXPECT_TRUE(plan.unknown.isEmpty()) << plan.unknown.join('\n').toStdString();
     EXPECT_EQ(plan.Rows(), 2);
     EXPECT_EQ(plan.values.Grid(TableId::Goods).Cell(1, 5), QStringLiteral("Чужой 5"));
+}
+
+TEST_F(HistoryUiTest, ARegistrationIsRecordedUnderTheSerialNumberOfTheRequestThatFilledTheWindow)
+{
+    TestSim sim;
+    ASSERT_TRUE(sim.started()) << sim.error().toStdString();
+    const QString file = configDir.filePath(QStringLiteral("history.sqlite"));
+    KktSession session;
+    const KktLinkArgs args = sim.linkArgs();
+    session.StructSett.PortSett.Name = args.port;
+    session.StructSett.PortSett.Speed = args.speed;
+    session.StructSett.PortSett.TimeOut = args.timeOut;
+    session.StructSett.NumKKT = args.numKkt;
+    session.StartRun = [&](const QString& kind) -> std::unique_ptr<TRunJournal> {
+        return StartHistoryRun(file, session.Link, session.LinkArgs(), kind, kHistoryFromWindow, {});
+    };
+    TfrmRegistratiobReason reasons;
+    TfrmFiscalization window(session, reasons);
+    window.show();
+    window.btnFiscalDataRequest->click();
+    const int before = sim.sim().requestCount();
+    window.btnRegistration->click();
+    EXPECT_EQ(sim.sim().requestCount() - before, 1);  // the registration alone: nothing asked for the history
+
+    THistoryDb db;
+    QString error;
+    ASSERT_TRUE(db.Open(file, error, false)) << error.toStdString();
+    QList<THistoryRunEntry> runs;
+    ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].kind, history_kind::Registration);
+    EXPECT_EQ(runs[0].serial, QString::number(sim.sim().memory().serialNumber));
 }

@@ -334,6 +334,9 @@ bool TfrmFiscalization::RegistrationFun()
     const RegistrationReport report =
         ::RegistrationFun(m_session.Link, m_session.LinkArgs(), m_reregistration, m_reasons, CollectForm(), m_data, [&] {
             journal = StartSessionRun(m_session, m_reregistration ? history_kind::Reregistration : history_kind::Registration);
+            // The window was filled by the data request: its serial number names the run, unasked.
+            if (journal && m_data.SerialNumber != 0)
+                journal->Identified(QString::number(m_data.SerialNumber));
         });
     FinishSessionRun(journal, report.message);
     if (report.outcome == RegistrationReport::InputRejected) {
