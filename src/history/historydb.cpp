@@ -3,8 +3,10 @@
 #include "history/historyfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -95,16 +97,24 @@ bool THistoryDb::Open(const QString& fileName, QString& error, bool create)
     // The layout is looked at before anything is set: a file of a later program is left untouched.
     // WAL and NORMAL: a commit reaches the file before the next request is sent, so a run killed
     // mid-way keeps every row it recorded, at a fraction of a full sync's cost.
-    const int layout = Layout(why);
-    if (layout < 0 || !RefuseForeign(layout, why) || !RefuseNewer(layout, why) ||
-        !Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) ||
-        (layout < kLayout && !Upgrade(why))) {
-        error = QStringLiteral("%1: %2").arg(shown, why);
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        return false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int layout = Layout(why);
+        if (layout >= 0 && RefuseForeign(layout, why) && RefuseNewer(layout, why) &&
+            Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why) &&
+            (layout >= kLayout || Upgrade(why)))
+            return true;
+        // Several programs or threads making one new file at once: switching it to WAL takes locks
+        // that SQLite's busy wait does not cover. Tried again for as long as that wait would last.
+        if ((sqlite3_errcode(m_db) & 0xff) != SQLITE_BUSY || waited.elapsed() > kBusyMs)
+            break;
+        QThread::msleep(20);
     }
-    return true;
+    error = QStringLiteral("%1: %2").arg(shown, why);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    return false;
 }
 
 int THistoryDb::Layout(QString& error) const

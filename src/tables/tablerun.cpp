@@ -96,15 +96,16 @@ std::optional<TRunResult> CheckRunRange(TableId id, int first, int last)
     return r;
 }
 
-// The texts of the fields of entry n that travel through KktParam.
-QStringList ParamFields(TableId id, const TGridData& grid, int n, QString* badSection)
+// The texts of the fields of entry n that travel through KktParam; `badSection`, when given, gets a
+// section type not in the list.
+QStringList ParamFields(TableId id, const TGridData& grid, int n, QString* badSection = nullptr)
 {
     switch (id) {
     case TableId::Operators:
         return {grid.Cell(1, n), grid.Cell(2, n), grid.Cell(3, n), grid.Cell(4, n)};
     case TableId::Sections: {
         const std::optional<QString> attributes = SectionAttributes(grid, n);
-        if (!attributes)
+        if (!attributes && badSection)
             *badSection = grid.Cell(2, n);
         return {grid.Cell(1, n), attributes.value_or(QString())};
     }
@@ -157,6 +158,43 @@ TRunResult WriteTable(TableId id, const TGridData& grid, int first, int last, Kk
     return WriteTableRows(id, grid, rows, link, args, hooks);
 }
 
+namespace {
+
+struct TRowRefusal {
+    QString message;
+    RunSeverity severity = RunSeverity::Error;
+};
+
+// What the row's own check says before its request: a goods item that does not convert, an agent's
+// data that are not correct, a section of an unknown type. Nothing when the row may go.
+std::optional<TRowRefusal> RowRefusal(TableId id, const TGridData& grid, int n)
+{
+    if (id == TableId::Goods) {
+        try {
+            GoodsItemFromRow(grid, n);
+        } catch (const ConversionError& e) {
+            return TRowRefusal{ConversionFailure(WriteWhat(id), n, e)};
+        }
+        return std::nullopt;
+    }
+    if (id == TableId::Agents) {
+        if (CheckAgentRow(grid, n))
+            return std::nullopt;
+        return TRowRefusal{
+            QStringLiteral("Внимание!\r\nПеред записью произошла ошибка. Данные агента под номером %1 не корректны!").arg(n),
+            RunSeverity::Warning};
+    }
+    QString badSection;
+    ParamFields(id, grid, n, &badSection);
+    if (badSection.isNull())
+        return std::nullopt;
+    return TRowRefusal{QStringLiteral("Внимание!\r\nТип секции \"%1\" не найден в списке типов. Секция номер %2 не записана!")
+                           .arg(badSection)
+                           .arg(n)};
+}
+
+}  // namespace
+
 TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& rows, KktLink& link,
                           const KktLinkArgs& args, const TRunHooks& hooks)
 {
@@ -166,16 +204,17 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
             return *bad;
     TRunBook run = TableRun(id, grid, int(rows.size()), hooks, true, link, args);
     run.Plan(rows);
+    // A first row its check refuses sends nothing: not even the journal's question goes out.
+    if (!rows.isEmpty())
+        if (const std::optional<TRowRefusal> refused = RowRefusal(id, grid, rows.first()))
+            return run.Fail(refused->message, refused->severity);
     for (int n : rows) {
         if (!run.Next(n))
             return run.Stopped();
+        if (const std::optional<TRowRefusal> refused = RowRefusal(id, grid, n))
+            return run.Fail(refused->message, refused->severity);
         if (id == TableId::Goods) {
-            KktGoodsItem item;
-            try {
-                item = GoodsItemFromRow(grid, n);
-            } catch (const ConversionError& e) {
-                return run.Fail(ConversionFailure(WriteWhat(id), n, e));
-            }
+            KktGoodsItem item = GoodsItemFromRow(grid, n);
             uint16_t code = uint16_t(n);
             const KktResult r = link.KktGoods(args, KKT_WRITE, code, item);
             if (r != KKT_OK)
@@ -186,11 +225,6 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
             continue;
         }
         if (id == TableId::Agents) {
-            if (!CheckAgentRow(grid, n))
-                return run.Fail(
-                    QStringLiteral("Внимание!\r\nПеред записью произошла ошибка. Данные агента под номером %1 не корректны!")
-                        .arg(n),
-                    RunSeverity::Warning);
             KktAgentRecord agent = AgentRecordFromRow(grid, n);
             const KktResult r = link.KktAgent(args, KKT_WRITE, agent);
             if (r != KKT_OK)
@@ -201,13 +235,7 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
             run.Pause();
             continue;
         }
-        QString badSection;
-        const QStringList fields = ParamFields(id, grid, n, &badSection);
-        if (!badSection.isNull())
-            return run.Fail(
-                QStringLiteral("Внимание!\r\nТип секции \"%1\" не найден в списке типов. Секция номер %2 не записана!")
-                    .arg(badSection)
-                    .arg(n));
+        const QStringList fields = ParamFields(id, grid, n);
         for (int f = 0; f < fields.size(); ++f) {
             const TParamTarget t = ParamTarget(id, n, f);
             QString value = fields[f];
