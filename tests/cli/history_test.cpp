@@ -529,6 +529,14 @@ TEST_F(HistoryCliTest, ARowRefusedByItsCheckBeforeSendingIsNoPartOfTheRun)
     ASSERT_EQ(rows.size(), 1);  // section 2 never went out: nothing says it may have changed
     EXPECT_EQ(rows[0].row, 1);
     EXPECT_TRUE(rows[0].confirmed);
+
+    // Refused as the first row: nothing at all goes out, not even the serial-number question.
+    const int before = m_sim.sim().requestCount();
+    const std::unique_ptr<THistoryRun> second =
+        StartHistoryRun(History(), link, m_sim.linkArgs(), history_kind::Write, kHistoryFromCli, {});
+    hooks.journal = second.get();
+    EXPECT_FALSE(WriteTableRows(TableId::Sections, sections, {2}, link, m_sim.linkArgs(), hooks).ok());
+    EXPECT_EQ(m_sim.sim().requestCount(), before);
 }
 
 TEST_F(HistoryCliTest, AnOpenWindowShowsWhatKktCliDidWithItsRegisterAndReadsWhatItCannotKnow)
