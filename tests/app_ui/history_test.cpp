@@ -20,27 +20,46 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <optional>
 
 namespace {
 
-using HistoryUiTest = AppUiTest;
+// A simulator, a session on it, and the history in the test's own folder.
+class HistoryUiTest : public AppUiTest {
+protected:
+    void SetUp() override
+    {
+        AppUiTest::SetUp();
+        sim.emplace();  // in the test's own runtime folder, set up just above
+        ASSERT_TRUE(sim->started()) << sim->error().toStdString();
+        const KktLinkArgs args = sim->linkArgs();
+        session.StructSett.PortSett.Name = args.port;
+        session.StructSett.PortSett.Speed = args.speed;
+        session.StructSett.PortSett.TimeOut = args.timeOut;
+        session.StructSett.NumKKT = args.numKkt;
+        session.StartRun = [this](const QString& kind) -> std::unique_ptr<TRunJournal> {
+            return StartHistoryRun(file, session.Link, session.LinkArgs(), kind, kHistoryFromWindow, {});
+        };
+    }
+    // The runs listed newest first.
+    QList<THistoryRunEntry> Runs()
+    {
+        THistoryDb db;
+        QString error;
+        QList<THistoryRunEntry> runs;
+        EXPECT_TRUE(db.Open(file, error, false) && ListRuns(db, {}, runs, error)) << error.toStdString();
+        return runs;
+    }
+
+    std::optional<TestSim> sim;
+    KktSession session;
+    const QString file = configDir.filePath(QStringLiteral("history.sqlite"));
+};
 
 }  // namespace
 
 TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
 {
-    TestSim sim;
-    ASSERT_TRUE(sim.started()) << sim.error().toStdString();
-    const QString file = configDir.filePath(QStringLiteral("history.sqlite"));
-    KktSession session;
-    session.StructSett.PortSett.Name = sim.portName();
-    session.StructSett.PortSett.Speed = 115200;
-    session.StructSett.PortSett.TimeOut = 500;
-    session.StructSett.NumKKT = 1;
-    session.StartRun = [&](const QString& kind) -> std::unique_ptr<TRunJournal> {
-        return StartHistoryRun(file, session.Link, session.LinkArgs(), kind, kHistoryFromWindow, {});
-    };
-
     // Two goods written, then one of them changed: the second run is the one taken back.
     TKktRegister reg;
     TGridData& goods = reg.Grid(TableId::Goods);
@@ -59,11 +78,11 @@ TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
         goods.SetCell(4, 1, QStringLiteral("45.00"));
         goods.SetCell(4, 2, QStringLiteral("45.00"));
     }
-    ASSERT_EQ(sim.sim().goods(2).price, "4500");
+    ASSERT_EQ(sim->sim().goods(2).price, "4500");
     // Item 1 changed since, behind the program's back.
-    KktGoodsItem elsewhere = sim.sim().goods(1);
+    KktGoodsItem elsewhere = sim->sim().goods(1);
     elsewhere.price = QStringLiteral("5000");
-    sim.sim().setGoods(1, elsewhere);
+    sim->sim().setGoods(1, elsewhere);
 
     THistoryDialog dialog(nullptr, session, file, QStringLiteral("20240001"));
     dialog.ShowPutBackIn(reg, [&reg](const TRegisterParts& parts) {
@@ -109,8 +128,8 @@ TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
     SetAnswerHandler({});
     // The question names the row changed since with what it holds now; only the other goes back.
     EXPECT_TRUE(question.contains("Изменены после прогона") && question.contains("50,00")) << question.toStdString();
-    EXPECT_EQ(sim.sim().goods(1).price, "5000");
-    EXPECT_EQ(sim.sim().goods(2).price, "3000");
+    EXPECT_EQ(sim->sim().goods(1).price, "5000");
+    EXPECT_EQ(sim->sim().goods(2).price, "3000");
     // The window's grid shows what the register holds now, unmarked.
     EXPECT_EQ(goods.Cell(4, 2), QStringLiteral("30.00"));
     EXPECT_FALSE(reg.Known(TableId::Goods).IsMarked(2));
@@ -121,34 +140,22 @@ TEST_F(HistoryUiTest, AWriteIsListedWithItsRowsAndTakenBack)
     EXPECT_EQ(dialog.Runs().first().kind, history_kind::Undo(2));
 
     // A register with another serial number is refused, and nothing is written to it.
-    SimMemory other = sim.sim().memory();
+    SimMemory other = sim->sim().memory();
     other.serialNumber = 20249999;
-    sim.sim().setMemory(other);
+    sim->sim().setMemory(other);
     dialog.SelectRun(1);
     undo->click();
     EXPECT_TRUE(messages.back().second.contains("20249999")) << messages.back().second.toStdString();
-    EXPECT_EQ(sim.sim().goods(2).price, "3000");
+    EXPECT_EQ(sim->sim().goods(2).price, "3000");
 }
 
 TEST_F(HistoryUiTest, AClearInTheWindowOffersToReadFirstWhatTheHistoryCouldNotGiveBack)
 {
-    TestSim sim;
-    ASSERT_TRUE(sim.started()) << sim.error().toStdString();
-    const QString file = configDir.filePath(QStringLiteral("history.sqlite"));
-    KktSession session;
-    const KktLinkArgs args = sim.linkArgs();
-    session.StructSett.PortSett.Name = args.port;
-    session.StructSett.PortSett.Speed = args.speed;
-    session.StructSett.PortSett.TimeOut = args.timeOut;
-    session.StructSett.NumKKT = args.numKkt;
-    session.StartRun = [&](const QString& kind) -> std::unique_ptr<TRunJournal> {
-        return StartHistoryRun(file, session.Link, session.LinkArgs(), kind, kHistoryFromWindow, {});
-    };
     for (int item : {4, 5}) {
-        KktGoodsItem other = sim.sim().goods(1);
+        KktGoodsItem other = sim->sim().goods(1);
         other.name = QStringLiteral("Чужой %1").arg(item);
         other.price = QStringLiteral("700");
-        sim.sim().setGoods(item, other);
+        sim->sim().setGoods(item, other);
     }
     TKktRegister reg;
     TFrameSetVaro frame(reg);
@@ -163,7 +170,7 @@ TEST_F(HistoryUiTest, AClearInTheWindowOffersToReadFirstWhatTheHistoryCouldNotGi
     });
     frame.ClearBaseInKkt();
     EXPECT_TRUE(question.contains("товаров: 6000 из 6000") && question.contains("бод")) << question.toStdString();
-    EXPECT_EQ(sim.sim().goodsCount(), 2);
+    EXPECT_EQ(sim->sim().goodsCount(), 2);
 
     // "Да": the base is read first, then cleared, and the clear can be taken back whole.
     answer = MsgAnswer::Yes;
@@ -171,14 +178,13 @@ TEST_F(HistoryUiTest, AClearInTheWindowOffersToReadFirstWhatTheHistoryCouldNotGi
     SetAnswerHandler({});
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().second, QStringLiteral("База успешно очищена!"));
-    EXPECT_EQ(sim.sim().goodsCount(), 0);
+    EXPECT_EQ(sim->sim().goodsCount(), 0);
+    const QList<THistoryRunEntry> runs = Runs();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[1].result, QStringLiteral("отменено: база не очищена"));
     THistoryDb db;
     QString error;
     ASSERT_TRUE(db.Open(file, error, false)) << error.toStdString();
-    QList<THistoryRunEntry> runs;
-    ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
-    ASSERT_EQ(runs.size(), 2);
-    EXPECT_EQ(runs[1].result, QStringLiteral("отменено: база не очищена"));
     TUndoPlan plan;
     ASSERT_TRUE(PlanUndo(db, runs[0].id, plan, error)) << error.toStdString();
     EXPECT_TRUE(plan.unknown.isEmpty()) << plan.unknown.join('\n').toStdString();
@@ -188,32 +194,16 @@ TEST_F(HistoryUiTest, AClearInTheWindowOffersToReadFirstWhatTheHistoryCouldNotGi
 
 TEST_F(HistoryUiTest, ARegistrationIsRecordedUnderTheSerialNumberOfTheRequestThatFilledTheWindow)
 {
-    TestSim sim;
-    ASSERT_TRUE(sim.started()) << sim.error().toStdString();
-    const QString file = configDir.filePath(QStringLiteral("history.sqlite"));
-    KktSession session;
-    const KktLinkArgs args = sim.linkArgs();
-    session.StructSett.PortSett.Name = args.port;
-    session.StructSett.PortSett.Speed = args.speed;
-    session.StructSett.PortSett.TimeOut = args.timeOut;
-    session.StructSett.NumKKT = args.numKkt;
-    session.StartRun = [&](const QString& kind) -> std::unique_ptr<TRunJournal> {
-        return StartHistoryRun(file, session.Link, session.LinkArgs(), kind, kHistoryFromWindow, {});
-    };
     TfrmRegistratiobReason reasons;
     TfrmFiscalization window(session, reasons);
     window.show();
     window.btnFiscalDataRequest->click();
-    const int before = sim.sim().requestCount();
+    const int before = sim->sim().requestCount();
     window.btnRegistration->click();
-    EXPECT_EQ(sim.sim().requestCount() - before, 1);  // the registration alone: nothing asked for the history
+    EXPECT_EQ(sim->sim().requestCount() - before, 1);  // the registration alone: nothing asked for the history
 
-    THistoryDb db;
-    QString error;
-    ASSERT_TRUE(db.Open(file, error, false)) << error.toStdString();
-    QList<THistoryRunEntry> runs;
-    ASSERT_TRUE(ListRuns(db, {}, runs, error)) << error.toStdString();
+    const QList<THistoryRunEntry> runs = Runs();
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].kind, history_kind::Registration);
-    EXPECT_EQ(runs[0].serial, QString::number(sim.sim().memory().serialNumber));
+    EXPECT_EQ(runs[0].serial, QString::number(sim->sim().memory().serialNumber));
 }
