@@ -169,7 +169,7 @@ TEST_F(HistoryUiTest, AClearInTheWindowOffersToReadFirstWhatTheHistoryCouldNotGi
         return answer;
     });
     frame.ClearBaseInKkt();
-    EXPECT_TRUE(question.contains("товаров: 6000 из 6000") && question.contains("бод")) << question.toStdString();
+    EXPECT_TRUE(question.contains("в 6000 товарах из 6000") && question.contains("бод")) << question.toStdString();
     EXPECT_EQ(sim->sim().goodsCount(), 2);
 
     // "Да": the base is read first, then cleared, and the clear can be taken back whole.

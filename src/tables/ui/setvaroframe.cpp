@@ -522,7 +522,7 @@ bool TFrameSetVaro::ReadUnknownGoodsFirst(TRunJournal& journal)
         return true;
     const KktLinkArgs args = m_session->LinkArgs();
     const MsgAnswer answer = AskYesNoCancel(
-        this, QStringLiteral("История не знает, что хранят товаров: %1 из %2. Отменой очистки их не вернуть.\r\n"
+        this, QStringLiteral("История не знает, что записано в %1 товарах из %2: после очистки отменой их не вернуть.\r\n"
                              "Прочитать их из ККТ перед очисткой (около %3 при %4 бод)?\r\n"
                              "\"Нет\" - очистить без чтения, \"Отмена\" - не очищать.")
                   .arg(unknown.size())
