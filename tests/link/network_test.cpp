@@ -46,15 +46,7 @@ protected:
     QString raw() const { return server.address(0); }
     QString rfc2217() const { return server.address(1); }
 
-    KktCommandReport Status(const QString& address, int timeOutMs = 2000)
-    {
-        KktCommandReport report;
-        link.setCommandObserver([&report](const KktCommandReport& r) { report = r; });
-        KktStatusInfo info;
-        link.KktStatus(Through(address, timeOutMs), info);
-        link.setCommandObserver({});
-        return report;
-    }
+    KktCommandReport Status(const QString& address, int timeOutMs = 2000) { return StatusReport(link, address, timeOutMs); }
 
     TestSim sim;
     TestSim simRfc;

@@ -45,15 +45,7 @@ protected:
     }
     QString address(Line l) const { return server.address(l); }
 
-    KktCommandReport Status(const QString& address, int timeOutMs = 2000)
-    {
-        KktCommandReport report;
-        link.setCommandObserver([&report](const KktCommandReport& r) { report = r; });
-        KktStatusInfo info;
-        link.KktStatus(ArgsFor(address, timeOutMs), info);
-        link.setCommandObserver({});
-        return report;
-    }
+    KktCommandReport Status(const QString& address, int timeOutMs = 2000) { return StatusReport(link, address, timeOutMs); }
     int heard() const
     {
         int n = 0;

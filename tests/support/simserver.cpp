@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-KktLinkArgs ArgsFor(const QString& port, int timeOutMs)
+KktCommandReport StatusReport(KktLink& link, const QString& port, int timeOutMs)
 {
-    KktLinkArgs args;
-    args.port = port;
-    args.speed = 115200;
-    args.timeOut = timeOutMs;
-    args.numKkt = 1;
-    return args;
+    KktCommandReport report;
+    link.setCommandObserver([&report](const KktCommandReport& r) { report = r; });
+    KktStatusInfo info;
+    link.KktStatus(ArgsFor(port, timeOutMs), info);
+    link.setCommandObserver({});
+    return report;
 }
 
 TestRuntimeDir::TestRuntimeDir()

@@ -1,5 +1,6 @@
 #pragma once
 #include "link/kktlink.h"
+#include "linkargs.h"
 #include "sim/posix/simptyserver.h"
 
 #include <QByteArray>
@@ -9,8 +10,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// Link arguments for a register on `port`: 115200 baud, register number 1.
-KktLinkArgs ArgsFor(const QString& port, int timeOutMs = 1000);
+// What the link reports of one status request to the register on `port`.
+KktCommandReport StatusReport(KktLink& link, const QString& port, int timeOutMs);
 
 // Points XDG_RUNTIME_DIR at a fresh folder for its lifetime, so the simulators one test publishes
 // neither collide with nor show up in another's port list. Restores the previous value after.

@@ -1,4 +1,5 @@
 // The register link through the Win32 serial functions, against simulators on COM ports.
+#include "linkargs.h"
 #include "samplegrid.h"
 #include "sevencommands.h"
 #include "winenv.h"
@@ -11,16 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-KktLinkArgs Args(const QString& port, int timeOutMs = 1000, int32_t speed = 115200)
-{
-    KktLinkArgs args;
-    args.port = port;
-    args.speed = speed;
-    args.timeOut = timeOutMs;
-    args.numKkt = 1;
-    return args;
-}
 
 struct Counted {
     int requests = 0;
@@ -47,7 +38,7 @@ TEST(WinLink, TheSevenCommandsCarryTheSameBytesAsOnLinux)
     const QString port = ComPort("FRESH");
     REQUIRE_ENV(port);
     KktLink link;
-    const QString transcript = SevenCommandsTranscript(link, Args(port));
+    const QString transcript = SevenCommandsTranscript(link, ArgsFor(port));
     EXPECT_EQ(transcript, ExpectedSevenCommandsTranscript(WinEnv("KKT_SOURCE_DIR")));
 }
 
@@ -65,11 +56,11 @@ TEST(WinLink, EveryTableWritesAndReadsBack)
         TGridData written = InitGrid(id);
         for (int r = first; r <= last; ++r)
             FillSampleRow(id, written, r);
-        const TRunResult w = WriteTable(id, written, first, last, link, Args(port));
+        const TRunResult w = WriteTable(id, written, first, last, link, ArgsFor(port));
         ASSERT_TRUE(w.ok()) << t << " " << w.message.toStdString();
         TGridData read = InitGrid(id);
         TAgentLocks locks;
-        const TRunResult r = ReadTable(id, read, locks, first, last, link, Args(port));
+        const TRunResult r = ReadTable(id, read, locks, first, last, link, ArgsFor(port));
         ASSERT_TRUE(r.ok()) << t << " " << r.message.toStdString();
         for (int row = first; row <= last; ++row)
             for (int c = 1; c < read.ColCount(); ++c)
@@ -91,20 +82,20 @@ TEST(WinLink, LineFaultsGiveTheirResultsOnce)
     // Nothing comes back: 2 after the total time-out, and the request is not repeated.
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(link.KktStatus(Args(silent, 600), info), KKT_NO_ANSWER);
+    EXPECT_EQ(link.KktStatus(ArgsFor(silent, 600), info), KKT_NO_ANSWER);
     EXPECT_GE(timer.elapsed(), 550);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(log.requests, 1);
     EXPECT_EQ(log.answerBytes, std::vector<int>{0});
 
     log = CountingLog();
-    EXPECT_EQ(link.KktStatus(Args(checksum), info), KKT_BAD_CHECKSUM);
+    EXPECT_EQ(link.KktStatus(ArgsFor(checksum), info), KKT_BAD_CHECKSUM);
     EXPECT_EQ(log.requests, 1);
     EXPECT_EQ(log.answerBytes, std::vector<int>{31});
 
     // A register that stays busy gets the request ten times; its status is the result.
     log = CountingLog();
-    EXPECT_EQ(link.KktStatus(Args(busy), info), 21);
+    EXPECT_EQ(link.KktStatus(ArgsFor(busy), info), 21);
     EXPECT_EQ(log.requests, 10);
 }
 
@@ -115,10 +106,10 @@ TEST(WinLink, APortThatVanishesEndsTheCommandWithoutAHang)
     KktLink link;
     KktStatusInfo info;
     // The simulator closes its line after the first answer.
-    EXPECT_EQ(link.KktStatus(Args(port, 2000), info), KKT_OK);
+    EXPECT_EQ(link.KktStatus(ArgsFor(port, 2000), info), KKT_OK);
     QElapsedTimer timer;
     timer.start();
-    const KktResult gone = link.KktStatus(Args(port, 2000), info);
+    const KktResult gone = link.KktStatus(ArgsFor(port, 2000), info);
     EXPECT_TRUE(gone == KKT_PORT_FAILED || gone == KKT_NO_ANSWER) << int(gone);
     EXPECT_LT(timer.elapsed(), 2500);
 }

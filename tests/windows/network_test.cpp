@@ -4,25 +4,13 @@
 #include "cliexe.h"
 #include "samplegrid.h"
 #include "sevencommands.h"
+#include "linkargs.h"
 #include "winenv.h"
 
 #include "link/kktlink.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-KktLinkArgs Args(const QString& port)
-{
-    KktLinkArgs args;
-    args.port = port;
-    args.speed = 115200;
-    args.timeOut = 2000;
-    args.numKkt = 1;
-    return args;
-}
-
-}  // namespace
 
 TEST(WinNetwork, TheCommandLineReachesRegistersBehindSer2netOverBothKindsAndNamesAClosedAddress)
 {
@@ -48,13 +36,13 @@ TEST(WinNetwork, AGoodsItemWithFfBytesWrittenOverTheNetworkReadsBackOverTheLine)
     REQUIRE_ENV(rfc2217);
     REQUIRE_ENV(line);
     KktLink link;
-    EXPECT_EQ(SevenCommandsTranscript(link, Args(rfc2217)), ExpectedSevenCommandsTranscript(WinEnv("KKT_SOURCE_DIR")));
+    EXPECT_EQ(SevenCommandsTranscript(link, ArgsFor(rfc2217, 2000)), ExpectedSevenCommandsTranscript(WinEnv("KKT_SOURCE_DIR")));
     KktGoodsItem item = ItemWithFfBytes();
     uint16_t code = 11;
-    ASSERT_EQ(link.KktGoods(Args(rfc2217), KKT_WRITE, code, item), KKT_OK);
+    ASSERT_EQ(link.KktGoods(ArgsFor(rfc2217, 2000), KKT_WRITE, code, item), KKT_OK);
     KktGoodsItem back;
     code = 11;
-    ASSERT_EQ(link.KktGoods(Args(line), KKT_READ, code, back), KKT_OK);
+    ASSERT_EQ(link.KktGoods(ArgsFor(line, 2000), KKT_READ, code, back), KKT_OK);
     EXPECT_EQ(back.name, item.name);
     EXPECT_EQ(back.barcode, item.barcode);
     EXPECT_EQ(back.price, item.price);

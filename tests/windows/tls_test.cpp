@@ -2,6 +2,7 @@
 // the engineer's files named by options, a goods write read back over the register's COM line, a CA
 // that did not sign the box, and a key that everyone may read.
 #include "cliexe.h"
+#include "linkargs.h"
 #include "winenv.h"
 
 #include "link/kktlink.h"
@@ -44,15 +45,10 @@ TEST(WinTls, TheCommandLineWritesGoodsOverRfc2217InsideTlsAndNamesEachRefusal)
     const CliExit write = RunCliExe(Files(dir) + QStringList{QStringLiteral("--port"), address, QStringLiteral("write"),
                                                              QStringLiteral("goods"), QStringLiteral("--input"), csv});
     EXPECT_EQ(write.code, 0) << write.err.toStdString();
-    KktLinkArgs args;
-    args.port = line;
-    args.speed = 115200;
-    args.timeOut = 2000;
-    args.numKkt = 1;
     KktLink link;
     KktGoodsItem back;
     uint16_t code = 5;
-    ASSERT_EQ(link.KktGoods(args, KKT_READ, code, back), KKT_OK);
+    ASSERT_EQ(link.KktGoods(ArgsFor(line, 2000), KKT_READ, code, back), KKT_OK);
     EXPECT_EQ(back.name, QStringLiteral("Варенье яблочное я"));
     EXPECT_EQ(back.barcode, QStringLiteral("9999999999999"));
 
