@@ -5,12 +5,10 @@
 #include "bench.h"
 #include "fleettime.h"
 
+#include "pacedshop.h"
 #include "samplegoods.h"
-#include "ser2netserver.h"
-#include "simserver.h"
 #include "whole/fleetjobs.h"
 
-#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -24,20 +22,8 @@ KKT_BENCH(chain, "chain_changed_20_of_6000_1x_rfc2217", "chain_changed_20_of_600
           "chain_peak_memory_mb")
 {
     TestRuntimeDir runtime;
-    std::vector<std::unique_ptr<TestSim>> sims;
-    QList<Ser2netServer::Line> lines;
-    for (int i = 0; i < kChain; ++i) {
-        sims.push_back(std::make_unique<TestSim>(115200));
-        if (!sims.back()->started())
-            BenchFail(QStringLiteral("chain simulator did not start: ") + sims.back()->error());
-        lines.append({sims.back()->devicePath(), true});
-    }
-    Ser2netServer server(lines);
-    if (!server.started())
-        BenchFail(QStringLiteral("ser2net did not start for the chain"));
-    QList<KktLinkArgs> links;
-    for (int i = 0; i < kChain; ++i)
-        links << ArgsFor(server.address(i), 2000);
+    const TPacedShop chain = StartPacedShop(kChain, QStringLiteral("chain"), 2000);
+    const QList<KktLinkArgs>& links = chain.links;
 
     // Twenty prices spread over the base, as a chain's price change leaves them.
     TKktRegister changed;
@@ -51,7 +37,7 @@ KKT_BENCH(chain, "chain_changed_20_of_6000_1x_rfc2217", "chain_changed_20_of_600
     const TFleetJob job = WriteRowsJob(changed, {prices}, {}, history_kind::WriteChanged);
     const double one = FleetSeconds(links.mid(0, 1), job);
     const double all = FleetSeconds(links, job);
-    for (const auto& sim : sims)
+    for (const auto& sim : chain.sims)
         if (sim->sim().goods(1).price != QStringLiteral("199"))
             BenchFail(QStringLiteral("a chain register did not get its prices"));
     rusage usage{};

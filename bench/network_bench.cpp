@@ -6,6 +6,7 @@
 // write, eight registers behind ser2net at once, and what ser2net's chardelay left on costs.
 #include "bench.h"
 #include "fleettime.h"
+#include "pacedshop.h"
 #include "runtiming.h"
 
 #include "link/kktlink.h"
@@ -102,20 +103,8 @@ KKT_BENCH(network, "network_command_direct_median", "network_command_tcp_median"
     out.push_back({QStringLiteral("network_restart_extra_s"), restarted - pacedRfc, QStringLiteral("s")});
 
     // Eight registers, each behind a ser2net port of its own, the whole goods base at once.
-    std::vector<std::unique_ptr<TestSim>> shop;
-    QList<Ser2netServer::Line> lines;
-    for (int i = 0; i < kFleet; ++i) {
-        shop.push_back(std::make_unique<TestSim>(115200));
-        if (!shop.back()->started())
-            BenchFail(QStringLiteral("fleet simulator did not start: ") + shop.back()->error());
-        lines.append({shop.back()->devicePath(), true});
-    }
-    Ser2netServer fleetServer(lines);
-    if (!fleetServer.started())
-        BenchFail(QStringLiteral("ser2net did not start for the fleet"));
-    QList<KktLinkArgs> links;
-    for (int i = 0; i < kFleet; ++i)
-        links << Args(fleetServer.address(i));
+    const TPacedShop shop = StartPacedShop(kFleet, QStringLiteral("fleet"), kTimeOutMs);
+    const QList<KktLinkArgs>& links = shop.links;
     TKktRegister reg;
     reg.Grid(TableId::Goods) = goods;
     TUnsentPart all{TableId::Goods, {}};
