@@ -12,7 +12,7 @@ TRunResult ClearBaseInKkt(KktLink& link, KktLinkArgs args, TRunJournal* journal)
     const KktLinkRun linkRun(link);
     args.timeOut = kClearBaseTimeOutMs;
     // The journal's question goes first; a register that failed it is not asked to clear.
-    KktResult r = journal ? journal->Identify() : KKT_OK;
+    KktResult r = journal ? journal->Identify() : KktResult(KKT_OK);
     uint8_t status = 0;
     if (r == KKT_OK) {
         // A cleared item reads as the start-up grid's row: that is what the register holds after.

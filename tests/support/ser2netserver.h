@@ -20,8 +20,8 @@ public:
         bool rfc2217 = false;
         bool chardelay = false;  // ser2net's default is on; a shop box should turn it off
         int baud = 115200;
-        QString tls;      // the accepter's TLS part before tcp ("ssl(key=…,cert=…,clientauth)"); empty: none
-        QString authdir;  // where that accepter looks up the client certificates' CAs
+        QString tls{};      // the accepter's TLS part before tcp ("ssl(key=…,cert=…,clientauth)"); empty: none
+        QString authdir{};  // where that accepter looks up the client certificates' CAs
     };
 
     explicit Ser2netServer(const QList<Line>& lines);
