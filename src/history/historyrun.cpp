@@ -200,21 +200,17 @@ void THistoryRun::Planned(TableId part, const QList<QPair<int, QStringList>>& ro
         return;
     // Every row with what the history knew of it, on the disk before the first request. Until the
     // register confirms a row it may hold either value, so the history no longer knows it.
-    QHash<qint64, TPlannedRow> planned;
+    QHash<qint64, qint64> planned;
     const bool recorded = DurableTransaction([&] {
         planned.clear();
         if (!WritePendingConfirmation())
             return false;
         for (const auto& [row, cells] : rows) {
-            TPlannedRow p;
             QString before;
-            if (Known(part, row, before))
-                p.before = before;
-            if (!InsertRow(part, row, p.before ? &*p.before : nullptr, RowValueText(cells), false, false) ||
-                !Forget(part, row))
+            const bool known = Known(part, row, before);
+            if (!InsertRow(part, row, known ? &before : nullptr, RowValueText(cells), false, false) || !Forget(part, row))
                 return false;
-            p.record = m_db.LastInsertId();
-            planned.insert(PlanKey(part, row), p);
+            planned.insert(PlanKey(part, row), m_db.LastInsertId());
         }
         return true;
     });
@@ -230,7 +226,7 @@ void THistoryRun::Sending(TableId part, int row, const QStringList& cells)
     if (!m_st || planned == m_planned.cend())
         return;
     // Marked before the request goes out: a run cut off here still shows the row as sent.
-    const qint64 record = planned->record;
+    const qint64 record = *planned;
     if (!Transaction([&] { return WritePendingConfirmation() && m_st->sent.Bind(1, record).Bind(2, qint64(1)).Run(); }))
         return;
     m_sentRow = record;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 // What a run was, as the history lists it.
 struct THistoryRunInfo {
@@ -82,10 +81,6 @@ private:
     bool DropUnsent();
     void Fail(const QString& why);
 
-    struct TPlannedRow {
-        qint64 record = 0;
-        std::optional<QString> before;
-    };
     static qint64 PlanKey(TableId part, int row) { return qint64(part) << 32 | quint32(row); }
 
     THistoryRunInfo m_info;
@@ -97,7 +92,7 @@ private:
     THistoryDb m_db;
     std::unique_ptr<Statements> m_st;
     qint64 m_run = 0;
-    QHash<qint64, TPlannedRow> m_planned;  // by PlanKey()
+    QHash<qint64, qint64> m_planned;  // each planned row's record, by PlanKey()
     qint64 m_sentRow = 0;  // the row told as sending: its record, part, number and value
     TableId m_sentPart = TableId::Operators;
     int m_sentNumber = 0;
