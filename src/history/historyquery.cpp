@@ -3,6 +3,7 @@
 #include "history/historyrow.h"
 #include "history/processruns.h"
 #include "history/historyrun.h"
+#include "tables/tablerun.h"
 
 #include <QSet>
 
@@ -200,13 +201,8 @@ bool RegisterUpTo(const THistoryDb& db, const QString& serial, qint64 upTo, TKkt
 QString RowRangesText(const QList<int>& rows)
 {
     QStringList ranges;
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-            ++j;
-        ranges << (i == j ? QString::number(rows[i]) : QStringLiteral("%1-%2").arg(rows[i]).arg(rows[j]));
-        i = j + 1;
-    }
+    for (const auto& [first, last] : RowStretches(rows))
+        ranges << (first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
     return ranges.join(QStringLiteral(", "));
 }
 

@@ -325,6 +325,18 @@ TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first,
     return run.Done();
 }
 
+QList<QPair<int, int>> RowStretches(const QList<int>& rows)
+{
+    QList<QPair<int, int>> stretches;
+    for (int row : rows) {
+        if (!stretches.isEmpty() && stretches.last().second + 1 == row)
+            stretches.last().second = row;
+        else
+            stretches.append({row, row});
+    }
+    return stretches;
+}
+
 TRunResult ReadTableRows(TableId id, const QList<int>& rows, TGridData& grid, TAgentLocks& locks, KktLink& link,
                          const KktLinkArgs& args, const TRunHooks& hooks)
 {
@@ -335,11 +347,8 @@ TRunResult ReadTableRows(TableId id, const QList<int>& rows, TGridData& grid, TA
     if (hooks.progress)
         each.progress = [&](int done, int) { hooks.progress(before + done, total); };
     TRunResult result;
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-            ++j;
-        const TRunResult r = ReadTable(id, grid, locks, rows[i], rows[j], link, args, each);
+    for (const auto& [first, last] : RowStretches(rows)) {
+        const TRunResult r = ReadTable(id, grid, locks, first, last, link, args, each);
         result.entriesDone += r.entriesDone;
         if (!r.ok()) {
             result.message = r.message;
@@ -347,8 +356,7 @@ TRunResult ReadTableRows(TableId id, const QList<int>& rows, TGridData& grid, TA
             result.aborted = r.aborted;
             break;
         }
-        before += int(j - i + 1);
-        i = j + 1;
+        before += last - first + 1;
     }
     result.entries = total;
     return result;

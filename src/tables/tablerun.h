@@ -6,6 +6,7 @@
 #include "tables/tabledefs.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -64,6 +65,10 @@ TRunResult WriteTableRows(TableId id, const TGridData& grid, const QList<int>& r
 // failure leaves the entries before it read. Agents also set `locks`.
 TRunResult ReadTable(TableId id, TGridData& grid, TAgentLocks& locks, int first, int last, KktLink& link,
                      const KktLinkArgs& args, const TRunHooks& hooks = {});
+// The stretches of neighbouring rows in an ascending list, each as (first, last): {1, 2, 3, 7} gives
+// (1, 3) and (7, 7).
+QList<QPair<int, int>> RowStretches(const QList<int>& rows);
+
 // Reads the listed rows (ascending) into `grid`, each run of neighbouring rows as one read of the
 // table's range; the progress counts the listed rows.
 TRunResult ReadTableRows(TableId id, const QList<int>& rows, TGridData& grid, TAgentLocks& locks, KktLink& link,
